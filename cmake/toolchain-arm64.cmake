@@ -7,6 +7,9 @@ set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
 set(CMAKE_LIBRARY_ARCHITECTURE aarch64-linux-gnu)
 # The host's pkg-config, reading the arm64 packages' .pc files only.
 set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/aarch64-linux-gnu/pkgconfig:/usr/share/pkgconfig)
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64-static -L /usr/aarch64-linux-gnu)
+# The emulator takes the loader and libc of the :arm64 packages, as an arm64 machine would. With -L
+# /usr/aarch64-linux-gnu it took the cross compiler's loader beside the :arm64 libc of another build,
+# and every forked child hung in that loader's mismatch before it could exec.
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64-static -L /)
 # Libraries and headers of the host's architecture must not be taken for arm64's.
 set(CMAKE_IGNORE_PATH /usr/lib/x86_64-linux-gnu /lib/x86_64-linux-gnu)

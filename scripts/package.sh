@@ -31,8 +31,9 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DZYVORA_BENCH=OFF -DCMAKE_INSTALL_PREFIX=/usr "${flags[@]}" >&2
 cmake --build "$build" >&2
 if [ -n "$arch" ]; then
-  # The core and CLI tests of the cross build, each under the emulator.
-  ctest --test-dir "$build" --output-on-failure -j2 -R '^[A-Z]' >&2
+  # The core and CLI tests of the cross build, each under the emulator; one that hangs there fails
+  # after 5 minutes (the slowest takes seconds) instead of holding up the package.
+  ctest --test-dir "$build" --output-on-failure -j2 -R '^[A-Z]' --timeout 300 >&2
 fi
 (cd "$build" && cpack -G DEB >&2)
 ls "$build"/zyvora-cli_*.deb "$build"/zyvora-configurator_*.deb 2>/dev/null || true

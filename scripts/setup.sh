@@ -16,11 +16,13 @@ packages=(
 )
 
 # --cross arm64: the multiarch cross compiler, the :arm64 libraries, and qemu to run its tests.
+# The C++ runtime of that architecture too: the tests run on the :arm64 libraries alone, as on an
+# arm64 machine, and the cross compiler's own copy is of another build than their libc.
 cross=""
 if [ "${1:-}" = "--cross" ]; then
   cross="${2:?--cross needs an architecture}"
   packages+=("crossbuild-essential-$cross" "libhidapi-dev:$cross" "libcurl4-openssl-dev:$cross"
-             "libgtest-dev:$cross" "libgmock-dev:$cross" qemu-user-static)
+             "libgtest-dev:$cross" "libgmock-dev:$cross" "libstdc++6:$cross" qemu-user-static)
 fi
 
 missing=()

@@ -2,7 +2,7 @@
 # Sets up, builds and runs every test: once in the normal (Release) build, once built with clang
 # under AddressSanitizer and UndefinedBehaviorSanitizer with assertions on; reads the window through
 # the accessibility bridge; installs the build and builds the Debian package and checks both;
-# fuzzes each target.
+# fuzzes each target; cross-builds the arm64 CLI package, runs its tests under qemu and checks it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -21,3 +21,5 @@ bash scripts/build.sh build-clang -DCMAKE_CXX_COMPILER=clang++ -DZYVORA_SANITIZE
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g"
 ctest --test-dir build-clang --output-on-failure -j2
 bash scripts/fuzz.sh 20
+# The arm64 CLI package: 2 to 7 minutes on two cores (its tests under the emulator take 1.5 to 3).
+bash scripts/check-package.sh --arch arm64

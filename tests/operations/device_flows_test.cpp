@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 
 #include "../support/expected_defaults.h"
 #include "../support/recording_feedback.h"
@@ -335,9 +336,11 @@ TEST_F(SafeWrite, AReadBackThatDiffersFailsNamingThePage) {
 // The user interrupts (Ctrl+C): a read stops at once; a write, backup and read-back included, goes
 // on after the first and stops at a page boundary after the second.
 TEST_F(SafeWrite, Interrupts) {
-    const std::string held =
-        "Interrupted: the device is being written; stopping now would leave it with an incomplete configuration. "
-        "This takes about 1 s more. Interrupt again to stop at once and leave it with an incomplete configuration.";
+    // The time left is measured as the write goes, so a slow machine (an emulator, say) says more than 1 s.
+    const std::regex held(
+        "Interrupted: the device is being written; stopping now would leave it with an incomplete configuration\\. "
+        "This takes about [1-9][0-9]* s more\\. Interrupt again to stop at once and leave it with an incomplete "
+        "configuration\\.");
     const struct {
         std::string after;
         int count;
@@ -368,7 +371,8 @@ TEST_F(SafeWrite, Interrupts) {
         }
         EXPECT_EQ(feedback.boxes(), boxes);
         const auto lines = feedback.lines();
-        EXPECT_EQ(std::count(lines.begin(), lines.end(), held), 1);
+        const auto is_held = [&](const std::string& line) { return std::regex_match(line, held); };
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(), is_held), 1);
         if (c.ok) {
             EXPECT_EQ(device_->eeprom(), image_);
         }
