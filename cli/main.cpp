@@ -37,9 +37,7 @@ int main(int argc, char** argv) {
     if (const auto refused = refuse_names(line)) return *refused;
 
     const Options& o = line.options;
-    // Standard output that carries a file or a JSON document takes no status log.
-    const LogSetup setup{o.quiet, o.verbose,
-                         o.json || o.dry_run || o.out == kStandardStream || o.image_out == kStandardStream};
+    const LogSetup setup{o.quiet, o.verbose};
     ConsoleFeedback feedback(setup);
     if (line.needs_device() && several_devices(o)) {
         if (const auto refused = refuse_several(line)) return *refused;

@@ -23,8 +23,8 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// Standard output carries the values alone, and a device's status log (a line per page) is
-// kept back unless the reading fails, when it tells why on standard error.
+// A value or a difference is wanted, not a device's status log (a line per page): it is kept
+// back, and its last line tells why when the reading fails.
 class HeldLog : public Feedback {
 public:
     explicit HeldLog(Feedback& shown) : shown_(shown) {}
@@ -32,30 +32,37 @@ public:
     void captioned_info(const std::string& caption, const std::string& text) override {
         shown_.captioned_info(caption, text);
     }
-    void message(const std::string& text) override { shown_.message(text); }
-    void error(const std::string& text) override { shown_.error(text); }
-    void log(const std::string& line) override { held_ += terminal_text(line) + '\n'; }
+    void message(const std::string& text) override { said().message(text); }
+    void error(const std::string& text) override { said().error(text); }
+    void log(const std::string& line) override { last_log_ = line; }
     void warning(const std::string& text) override { shown_.warning(text); }
     void progress_range(int minimum, int maximum) override { shown_.progress_range(minimum, maximum); }
     void progress_position(int position) override { shown_.progress_position(position); }
     int progress() const override { return shown_.progress(); }
     int interrupts() const override { return shown_.interrupts(); }
 
-    // The log lines kept back, on standard error.
-    void tell() {
-        std::cerr << held_;
-        held_.clear();
+    // A source that could not be read is said once: by the error that says why, or else by one
+    // line with the log's last word.
+    void cannot_read(const std::string& source) {
+        if (said_) return;
+        shown_.error("cannot read " + printable(source) + (last_log_.empty() ? "" : ": " + last_log_));
     }
 
 private:
+    Feedback& said() {
+        said_ = true;
+        return shown_;
+    }
+
     Feedback& shown_;
-    std::string held_;
+    std::string last_log_;
+    bool said_ = false;
 };
 
-// Loads a source, telling its log when it cannot be read.
+// Loads a source; one line on standard error when it cannot be read.
 bool loaded(const std::string& source, DevicePort* port, ControlStore& store, HeldLog& feedback) {
     if (load_source(source, port, Registry::instance(), store, feedback)) return true;
-    feedback.tell();
+    feedback.cannot_read(source);
     return false;
 }
 
@@ -159,10 +166,7 @@ std::optional<std::vector<std::string>> held_values(const std::string& source, D
                                                     HeldLog& feedback) {
     const Registry& registry = Registry::instance();
     ControlStore store = start_up_store(registry, feedback, clock);
-    if (!loaded(source, port, store, feedback)) {
-        std::cerr << "zyvora-cli: diff: cannot read " << printable(source) << '\n';
-        return std::nullopt;
-    }
+    if (!loaded(source, port, store, feedback)) return std::nullopt;
     const auto held = as_device_holds(registry, store, feedback, clock);
     if (!held) {
         std::cerr << "zyvora-cli: diff: " << printable(source) << " does not pass its checks\n";

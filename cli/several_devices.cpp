@@ -208,7 +208,7 @@ int run_on_devices(const CommandLine& line, const std::vector<GivenDevice>& devi
         o.fault_texts = given.faults;
         o.verb_fault_texts.clear();
         // The table is the result on standard output: the status log goes to standard error.
-        RowFeedback feedback(LogSetup{setup.quiet, setup.verbose, true});
+        RowFeedback feedback(setup);
         if (verb.holds_interrupts) feedback.hold_interrupts();
         Device device;
         std::ostringstream result;

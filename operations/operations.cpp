@@ -103,7 +103,7 @@ bool save_settings_file(const Registry& registry, const ControlStore& store, con
                                                    : std::filesystem::status(path, lookup);
         if (found.type() == std::filesystem::file_type::not_found) lookup.clear();
         const bool exists = std::filesystem::is_regular_file(found);
-        if (lookup) throw WriteError(path);
+        if (lookup) throw WriteError(path, lookup.value());
         if (exists) {
             const auto existing = settings_text(path);
             if (!existing || !file.parse(*existing)) throw WriteError(path);

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <new>
 #include <set>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,10 @@
 namespace zyvora {
 
 WriteError::WriteError(const std::string& path) : std::runtime_error("Unable to write to " + output_name(path)) {}
+
+WriteError::WriteError(const std::string& path, int error)
+    : std::runtime_error("Unable to write to " + output_name(path) +
+                         (error != 0 ? ": " + std::generic_category().message(error) : std::string())) {}
 
 WriteError::WriteError(const std::string& path, const std::optional<std::string>& previous)
     : std::runtime_error(output_name(path) + " may be damaged; " +
@@ -258,11 +263,12 @@ std::optional<std::string> keep_copy(const std::string& path, std::string_view b
 void rewrite_in_place(const std::string& path, const struct stat& existing, std::string_view data,
                       const std::string& given) {
     const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) throw WriteError(given);
+    if (fd < 0) throw WriteError(given, errno);
     const auto old = read_all(fd);
     if (!old) {
+        const int why = errno;
         ::close(fd);
-        throw WriteError(given);
+        throw WriteError(given, why);
     }
     SignalsHeld held;
     bool ok = true;
@@ -279,9 +285,10 @@ void rewrite_in_place(const std::string& path, const struct stat& existing, std:
     ok = ok && write_all(fd, data, 0, &changed) && ::ftruncate(fd, static_cast<off_t>(data.size())) == 0 &&
          ::fsync(fd) == 0;
     if (ok) {
-        if (::close(fd) != 0) throw WriteError(given);
+        if (::close(fd) != 0) throw WriteError(given, errno);
         return;
     }
+    const int why = errno;
     // Only what was overwritten goes back, so the old contents never meet a limit they did not
     // meet before; the length is set again only when it changed.
     const std::string_view before(*old);
@@ -292,7 +299,7 @@ void rewrite_in_place(const std::string& path, const struct stat& existing, std:
                            ::ftruncate(fd, static_cast<off_t>(before.size())) == 0) &&
                           ::fsync(fd) == 0;
     ::close(fd);
-    if (restored) throw WriteError(given);
+    if (restored) throw WriteError(given, why);
     throw WriteError(given, keep_copy(path, before));
 }
 
@@ -318,13 +325,14 @@ bool is_stream_target(const std::string& path) {
 
 void write_straight_through(const std::string& given, std::string_view data) {
     if (given == kStandardStream) {
-        if (!stream_all(STDOUT_FILENO, data)) throw WriteError(given);
+        if (!stream_all(STDOUT_FILENO, data)) throw WriteError(given, errno);
         return;
     }
     const int fd = ::open(given.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) throw WriteError(given);
+    if (fd < 0) throw WriteError(given, errno);
     const bool ok = stream_all(fd, data);
-    if (::close(fd) != 0 || !ok) throw WriteError(given);
+    const int why = ok ? 0 : errno;
+    if (::close(fd) != 0 || !ok) throw WriteError(given, ok ? errno : why);
 }
 
 // The names of a file's extended attributes (its ACL among them); nullopt when they cannot be
@@ -404,13 +412,15 @@ void write_whole_file(const std::string& given, std::string_view data) {
     const std::string& path = *resolved;
     struct stat existing {};
     const bool exists = ::lstat(path.c_str(), &existing) == 0;
-    if (exists && (!S_ISREG(existing.st_mode) || ::access(path.c_str(), W_OK) != 0)) throw WriteError(given);
+    if (exists && S_ISDIR(existing.st_mode)) throw WriteError(given, EISDIR);
+    if (exists && !S_ISREG(existing.st_mode)) throw WriteError(given);
+    if (exists && ::access(path.c_str(), W_OK) != 0) throw WriteError(given, errno);
     if (exists && existing.st_nlink > 1) return rewrite_in_place(path, existing, data, given);
     const mode_t mode = exists ? (existing.st_mode & 07777) : (S_IRUSR | S_IWUSR);
 
     // A short hidden name beside the target, so a long target name still leaves room for it.
     const std::string pattern = folder_of(path) + "/.zyvora-XXXXXX";
-    if (pattern.size() >= sizeof g_temp) throw WriteError(given);
+    if (pattern.size() >= sizeof g_temp) throw WriteError(given, ENAMETOOLONG);
     int fd;
     {
         SignalsHeld held;
@@ -420,7 +430,7 @@ void write_whole_file(const std::string& given, std::string_view data) {
     }
     // A file the user may write in a folder that takes no new files can still be written.
     if (fd < 0 && exists && errno == EACCES) return rewrite_in_place(path, existing, data, given);
-    if (fd < 0) throw WriteError(given);
+    if (fd < 0) throw WriteError(given, errno);
     const std::string temp = g_temp;
     const auto discard = [&] {
         ::unlink(temp.c_str());
@@ -439,9 +449,12 @@ void write_whole_file(const std::string& given, std::string_view data) {
     // After the owner, since a change of owner may clear the set-id bits, and after the ACL, so
     // that one the folder gave by default never widens access meanwhile.
     const bool ok = write_all(fd, data, 0) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-    if (::close(fd) != 0 || !ok || ::rename(temp.c_str(), path.c_str()) != 0) {
+    int why = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) why = errno;
+    if (why != 0 || ::rename(temp.c_str(), path.c_str()) != 0) {
+        if (why == 0) why = errno;
         discard();
-        throw WriteError(given);
+        throw WriteError(given, why);
     }
     g_temp_active = 0;
     sync_folder(folder_of(path));

@@ -19,10 +19,12 @@
 
 namespace zyvora {
 
-// "Unable to write to %s".
+// "Unable to write to %s", and the system's reason when there is one.
 class WriteError : public std::runtime_error {
 public:
     explicit WriteError(const std::string& path);
+    // ": <reason>" added for the errno value `error` (nothing for 0).
+    WriteError(const std::string& path, int error);
     // "<path> may be damaged; its previous contents are in <previous>": a write in place failed
     // and putting the old contents back failed too.
     WriteError(const std::string& path, const std::optional<std::string>& previous);

@@ -249,7 +249,7 @@ private slots:
         const QString file = dir->filePath("missing-folder/station.cfg");
         recorder->answers << file;
         QTest::mouseClick(button("Button1"), Qt::LeftButton);
-        QCOMPARE(recorder->boxes, only(BoxKind::Error, "Unable to write to " + file));
+        QCOMPARE(recorder->boxes, only(BoxKind::Error, "Unable to write to " + file + ": No such file or directory"));
     }
 
     void a_number_that_is_no_integer_stops_the_save_with_the_conversion_error() {

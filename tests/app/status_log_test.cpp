@@ -183,7 +183,7 @@ private slots:
                                   "Save to file cancelled: no file was chosen.",
                                   "Save to file done: " + file,
                                   "Save to file did not complete: Unable to write to " +
-                                      dir->filePath("missing-folder/station.cfg"),
+                                      dir->filePath("missing-folder/station.cfg") + ": No such file or directory",
                                   "Read from file cancelled: no file was chosen.",
                                   // A whole settings file: the station's advice before the outcome.
                                   "Advice [digi-wide-n]: Path rule 1 digipeats WIDEn-N up to n = 7 for every station: "

@@ -248,12 +248,13 @@ TEST_F(Cli, EncodeRefusesWhatWriteConfigWouldRefuse) {
     write("foreign.cfg", "[Radio]\nCallsign=SP5X\n");
     Outcome r = run({"encode", "foreign.cfg", "out.bin"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Imported configuration file is not a Zyvora Plus 2.0 configuration file. \nOperation aborted.\n");
+    EXPECT_EQ(r.err, "zyvora-cli: encode failed: Imported configuration file is not a Zyvora Plus 2.0 configuration "
+                     "file. Operation aborted.\n");
 
     write("bad.cfg", defaults_with("Baudrate=0", "Baudrate=9"));
     r = run({"encode", "bad.cfg", "out.bin"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Baudrate - no item selected.\n");
+    EXPECT_EQ(r.err, "zyvora-cli: encode failed: Baudrate - no item selected.\n");
     EXPECT_FALSE(fs::exists(path("out.bin")));
 }
 
@@ -266,17 +267,18 @@ TEST_F(Cli, DecodeReportsBadImages) {
     Outcome r = run({"decode", "short.bin", "out.cfg"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "short.bin is not a settings image: it holds 100 bytes, an image holds 16384.\n");
+    EXPECT_EQ(r.err, "zyvora-cli: short.bin is not a settings image: it holds 100 bytes, an image holds 16384.\n");
 
     std::string corrupt = good;
     corrupt[20] = '1';
     write("corrupt.bin", corrupt);
     r = run({"decode", "corrupt.bin", "out.cfg"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "Eeprom checksum error. Please reload configuration.\n");
+    // The log's last line is the failure line's reason, said once.
+    EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "zyvora-cli: decode failed: Eeprom checksum error. Please reload configuration.\n");
 
-    // Another version with a sound checksum: the box goes to stderr, the log line to stdout.
+    // Another version with a sound checksum: the box, then the failure line.
     Image old;
     std::copy(good.begin(), good.end(), old.begin());
     old[10] = '2';
@@ -285,7 +287,7 @@ TEST_F(Cli, DecodeReportsBadImages) {
     write("old.bin", std::string(old.begin(), old.end()));
     r = run({"decode", "old.bin", "out.cfg"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "Eeprom read error. Please reload configuration.\n");
+    EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err,
               "Uncompatible configuration version:\nDevice: v1.12\nConfigurator: v1.13\n\n"
               "You need to use Configurator v1.12 or write new configuration using \"Write config\" button.\n"
@@ -294,7 +296,7 @@ TEST_F(Cli, DecodeReportsBadImages) {
 
     r = run({"decode", "good.bin", "no-such-folder/out.cfg"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Unable to write to no-such-folder/out.cfg\n");
+    EXPECT_EQ(r.err, "zyvora-cli: Unable to write to no-such-folder/out.cfg: No such file or directory\n");
 
     // A missing input is the operation's failure, named as such, not a usage error.
     for (const char* verb : {"check", "encode", "decode"}) {
@@ -302,7 +304,7 @@ TEST_F(Cli, DecodeReportsBadImages) {
         if (std::string(verb) != "check") args.push_back("out");
         r = run(args);
         EXPECT_EQ(r.status, 1) << verb;
-        EXPECT_EQ(r.err, "Unable to read absent: No such file or directory\n") << verb;
+        EXPECT_EQ(r.err, "zyvora-cli: Unable to read absent: No such file or directory\n") << verb;
     }
 }
 
@@ -344,25 +346,23 @@ TEST_F(Cli, DeviceVerbsOnTheSimulatedDevice) {
         if (e.path().extension() == ".cfg") backups.push_back(e.path().string());
     }
     ASSERT_EQ(backups.size(), 1u);
-    EXPECT_EQ(r.out, found + read + "Backup of the device's settings: " + backups[0] + "\n" + pages +
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, found + read + "Backup of the device's settings: " + backups[0] + "\n" + pages +
                          "Eeprom write success\n" + read + "Verify success: the device holds every byte that was written.\n");
-    EXPECT_EQ(r.err, "");
 
     r = run({"--device", "sim:dev.img", "read", "back.cfg", "--image", "back.bin"});
     EXPECT_EQ(r.status, 0) << r.err;
-    const std::string tail = "Page read: 512/512\nEeprom read success.\n" + found;
-    ASSERT_GE(r.out.size(), tail.size());
-    EXPECT_EQ(r.out.substr(0, found.size()), found);
-    EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
-    EXPECT_EQ(r.err, "Firmware version: 1.13\nHardware version: Zyvora Plus 2.0 simulated hardware\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, found + read + "Eeprom read success.\n" + found +
+                         "Firmware version: 1.13\nHardware version: Zyvora Plus 2.0 simulated hardware\n");
     EXPECT_NE(contents("back.cfg").find("\nCallsign=SP5XYZ\n"), std::string::npos);
     EXPECT_EQ(contents("back.bin").size(), kImageSize);
 
     r = run({"--device", "sim:dev.img", "info"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, found + "Firmware version: 1.13\nHardware version: Zyvora Plus 2.0 simulated hardware\n"
-                             "Serial number: SIM-DEV\n");
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "Firmware version: 1.13\nHardware version: Zyvora Plus 2.0 simulated hardware\n"
+                     "Serial number: SIM-DEV\n");
+    EXPECT_EQ(r.err, found);
 }
 
 TEST_F(Cli, DeviceFailuresExitWithOne) {
@@ -371,31 +371,37 @@ TEST_F(Cli, DeviceFailuresExitWithOne) {
 
     Outcome r = run({"--device", "sim", "--sim-absent", "info"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "Zyvora Plus 2.0 not found.\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "zyvora-cli: info failed: Zyvora Plus 2.0 not found.\n");
 
     r = run({"--device", "sim", "--sim-firmware-version", "112", "write", "station.cfg"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, found);
-    EXPECT_EQ(r.err, "Uncompatible firmware version:\nDevice: 1.12\nConfigurator: 1.13\n\n"
-                     "You need to upload new firmware using \"Upload firmware\" button.\n");
+    EXPECT_EQ(r.out, "");
+    // The box that says why, as the failure line.
+    EXPECT_EQ(r.err, found + "zyvora-cli: write config failed: Uncompatible firmware version: Device: 1.12 "
+                             "Configurator: 1.13 You need to upload new firmware using \"Upload firmware\" button.\n");
 
     r = run({"--device", "sim", "--sim-fault", "read@3=wrong-sum", "read", "out.cfg"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, found + "Page read: 1/512\nPage read: 2/512\nPage read: 3/512\nPage read error: 4/512\n"
-                             "Eeprom checksum error. Please reload configuration.\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, found + "Page read: 1/512\nPage read: 2/512\nPage read: 3/512\nPage read error: 4/512\n"
+                             "zyvora-cli: read config failed at page 4 of 512: Eeprom checksum error. Please reload "
+                             "configuration.\n");
     EXPECT_FALSE(fs::exists(path("out.cfg")));
 
     r = run({"--device", "sim", "upload-firmware"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");  // the device is not opened when there is nothing to send
-    EXPECT_EQ(r.err, "This build carries no firmware image: give one with --firmware FILE, or build with -DZYVORA_FIRMWARE=path.\n");
+    EXPECT_EQ(r.err, "zyvora-cli: upload firmware failed: This build carries no firmware image: give one with "
+                     "--firmware FILE, or build with -DZYVORA_FIRMWARE=path.\n");
 
     std::string firmware(64, '\0');
     for (std::size_t i = 0; i < firmware.size(); ++i) firmware[i] = static_cast<char>(i * 13);
     write("fw.bin", firmware);
     r = run({"--device", "sim", "--firmware", "fw.bin", "upload-firmware"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, found + "Firmware from fw.bin: 64 bytes in 2 pages\n" + read_and_filed("SIM") +
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, found + "Firmware from fw.bin: 64 bytes in 2 pages\n" + read_and_filed("SIM") +
                          "Page written: 1/2\nPage written: 2/2\nFirmware upgrade success\n" + proved());
 
     for (const char* bad : {"--sim-fault=read@x=gone", "--device=usb"}) {
@@ -464,10 +470,10 @@ TEST_F(Cli, RufPacksTheSettingsFileAndTheFirmware) {
         std::vector<std::string> args;
         std::string err;
     } failures[] = {
-        {{"--firmware", "fw.bin", "ruf", "bad.cfg", "out.ruf"}, "TX delay - range error (200 - 1000).\n"},
-        {{"--firmware", "fw.bin", "ruf", "station.cfg", "folder.ruf"}, "Could not open destination file.\n"},
+        {{"--firmware", "fw.bin", "ruf", "bad.cfg", "out.ruf"}, "zyvora-cli: ruf failed: TX delay - range error (200 - 1000).\n"},
+        {{"--firmware", "fw.bin", "ruf", "station.cfg", "folder.ruf"}, "zyvora-cli: ruf failed: Could not open destination file.\n"},
         {{"--firmware", "missing.bin", "ruf", "station.cfg", "out.ruf"},
-         "Firmware resource not found (LoadResource).\nmissing.bin: No such file or directory\n"},
+         "zyvora-cli: ruf failed: Firmware resource not found (LoadResource). missing.bin: No such file or directory\n"},
     };
     for (const auto& f : failures) {
         r = run(f.args);

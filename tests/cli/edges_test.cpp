@@ -93,24 +93,26 @@ TEST_F(CliEdges, AFailedOperationWritesNoOutputAndAnOutputIsNeverAnInput) {
     for (int p = 1; p <= 512; ++p) all_read += "Page read: " + std::to_string(p) + "/512\n";
     const std::string checksum = "Eeprom checksum error. Please reload configuration.\n";
     const std::string not_an_image =
-        "/dev/zero is not a settings image: it holds more than 16384 bytes, an image holds 16384.\n";
+        "zyvora-cli: /dev/zero is not a settings image: it holds more than 16384 bytes, an image holds 16384.\n";
     const std::string too_large =
-        "/dev/zero is not a settings file: it holds more than 1048576 bytes (1 MiB), the most a settings file holds.\n";
+        "zyvora-cli: /dev/zero is not a settings file: it holds more than 1048576 bytes (1 MiB), the most a settings file holds.\n";
     const std::string tx_delay = "TX delay - range error (200 - 1000).\n";
+    const std::string empty = "Firmware file is empty.\n";
     run_unchanged({
-        {{"--device", "sim", "--sim-absent", "read", "keep.cfg", "--image", "keep.bin"}, 1,
-         "Zyvora Plus 2.0 not found.\n", "zyvora-cli: read config failed: Zyvora Plus 2.0 not found.\n"},
-        {{"--device", "sim", "--sim-fault", "read@0=no-reply", "read", "keep.cfg", "--image", "keep.bin"}, 1,
-         kFound + "Page read error: 1/512\n" + checksum, "zyvora-cli: read config failed at page 1 of 512: " + checksum},
-        {{"--device", "sim", "--sim-erased", "read", "keep.cfg", "--image", "keep.bin"}, 1, kFound + all_read + checksum,
-         "zyvora-cli: read config failed: " + checksum},
-        {{"decode", "zero.bin", "keep.cfg"}, 1, checksum, "zyvora-cli: decode failed: " + checksum},
+        {{"--device", "sim", "--sim-absent", "read", "keep.cfg", "--image", "keep.bin"}, 1, "",
+         "zyvora-cli: read config failed: Zyvora Plus 2.0 not found.\n"},
+        {{"--device", "sim", "--sim-fault", "read@0=no-reply", "read", "keep.cfg", "--image", "keep.bin"}, 1, "",
+         kFound + "Page read error: 1/512\n" + "zyvora-cli: read config failed at page 1 of 512: " + checksum},
+        {{"--device", "sim", "--sim-erased", "read", "keep.cfg", "--image", "keep.bin"}, 1, "",
+         kFound + all_read + "zyvora-cli: read config failed: " + checksum},
+        {{"decode", "zero.bin", "keep.cfg"}, 1, "", "zyvora-cli: decode failed: " + checksum},
         {{"decode", "/dev/zero", "keep.cfg"}, 1, "", not_an_image},
-        {{"encode", "bad.cfg", "keep.bin"}, 1, "", tx_delay},
+        {{"encode", "bad.cfg", "keep.bin"}, 1, "", "zyvora-cli: encode failed: " + tx_delay},
         {{"encode", "/dev/zero", "keep.bin"}, 1, "", too_large},
-        {{"--firmware", "fw.bin", "ruf", "bad.cfg", "keep.ruf"}, 1, "", tx_delay},
-        {{"--firmware", "empty.bin", "ruf", "good.cfg", "keep.ruf"}, 1, "", "Firmware file is empty.\n"},
-        {{"--device", "sim", "--firmware", "empty.bin", "upload-firmware"}, 1, kFound, "Firmware file is empty.\n"},
+        {{"--firmware", "fw.bin", "ruf", "bad.cfg", "keep.ruf"}, 1, "", "zyvora-cli: ruf failed: " + tx_delay},
+        {{"--firmware", "empty.bin", "ruf", "good.cfg", "keep.ruf"}, 1, "", "zyvora-cli: ruf failed: " + empty},
+        {{"--device", "sim", "--firmware", "empty.bin", "upload-firmware"}, 1, "",
+         kFound + "zyvora-cli: upload firmware failed: " + empty},
         // An output that is an input, or the other output, is a usage error.
         {{"decode", "keep.bin", "keep.bin"}, 2, "", "zyvora-cli: keep.bin is the input file; choose another output file\n"},
         {{"decode", "keep.bin", "link.cfg"}, 2, "", "zyvora-cli: link.cfg is the input file; choose another output file\n"},
@@ -138,12 +140,13 @@ TEST_F(CliEdges, SettingsFilesAreBoundedText) {
     run_unchanged({
         {{"check", "full.cfg"}, 0, "", test::kStartUpAdvice},
         {{"check", "over.cfg"}, 1, "",
-         "over.cfg is not a settings file: it holds more than 1048576 bytes (1 MiB), the most a settings file holds.\n"},
-        {{"check", "nul.cfg"}, 1, "", "nul.cfg is not a settings file: line 7 holds a NUL byte.\n"},
-        {{"check", "."}, 1, "", "Unable to read .: Is a directory\n"},
+         "zyvora-cli: over.cfg is not a settings file: it holds more than 1048576 bytes (1 MiB), the most a settings "
+         "file holds.\n"},
+        {{"check", "nul.cfg"}, 1, "", "zyvora-cli: nul.cfg is not a settings file: line 7 holds a NUL byte.\n"},
+        {{"check", "."}, 1, "", "zyvora-cli: Unable to read .: Is a directory\n"},
         // Saving merges into an existing file, so one that cannot be read whole is not replaced.
-        {{"defaults", "nul.cfg"}, 1, "", "Unable to write to nul.cfg\n"},
-        {{"defaults", "over.cfg"}, 1, "", "Unable to write to over.cfg\n"},
+        {{"defaults", "nul.cfg"}, 1, "", "zyvora-cli: Unable to write to nul.cfg\n"},
+        {{"defaults", "over.cfg"}, 1, "", "zyvora-cli: Unable to write to over.cfg\n"},
     });
 }
 
@@ -195,27 +198,31 @@ TEST_F(CliEdges, ATextWithLineBreaksCannotSetOtherKeys) {
 TEST_F(CliEdges, DeviceTextsAndFileNamesReachTheTerminalEscaped) {
     Outcome r = run({"--device", "sim", "--sim-hardware", "\x1b[31mred\x07", "info"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, kFound + "Firmware version: 1.13\nHardware version: \\x1B[31mred\\x07\nSerial number: SIM\n");
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "Firmware version: 1.13\nHardware version: \\x1B[31mred\\x07\nSerial number: SIM\n");
+    EXPECT_EQ(r.err, kFound);
     // A read shows the versions as a message: the device's line breaks make no lines of their own.
     r = run({"--device", "sim", "--sim-hardware", "rev B\r\nEeprom write success\xC2\x9B", "read", "x.cfg"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "Firmware version: 1.13\nHardware version: rev B\\r\\nEeprom write success\\xC2\\x9B\n");
+    EXPECT_TRUE(r.err.ends_with("Eeprom read success.\n" + kFound +
+                                "Firmware version: 1.13\nHardware version: rev B\\r\\nEeprom write success\\xC2\\x9B\n"))
+        << r.err;
     r = run({"check", "a\x1b]0;title\x07.cfg"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Unable to read a\\x1B]0;title\\x07.cfg: No such file or directory\n");
+    EXPECT_EQ(r.err, "zyvora-cli: Unable to read a\\x1B]0;title\\x07.cfg: No such file or directory\n");
     r = run({"defaults", "no-folder/a\nb.cfg"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Unable to write to no-folder/a\\nb.cfg\n");
+    EXPECT_EQ(r.err, "zyvora-cli: Unable to write to no-folder/a\\nb.cfg: No such file or directory\n");
 }
 
 // The settings end in page 85; pages after it that cannot be read cost nothing, but are told.
 TEST_F(CliEdges, AReadThatLostOnlyPagesAfterTheSettingsSucceedsWithAWarning) {
     const Outcome r = run({"--device", "sim", "--sim-fault", "read@85=no-reply", "read", "ok.cfg", "--image", "ok.bin"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "zyvora-cli: warning: Read config: page 86/512 and the pages after it could not be read; "
-                     "they lie after the settings, which were read whole.\n" + kVersions);
-    EXPECT_NE(r.out.find("Page read: 85/512\nPage read error: 86/512\nEeprom read success.\n"), std::string::npos);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(r.err.ends_with("Page read: 85/512\nPage read error: 86/512\nEeprom read success.\n"
+                                "zyvora-cli: warning: Read config: page 86/512 and the pages after it could not be read; "
+                                "they lie after the settings, which were read whole.\n" + kFound + kVersions))
+        << r.err;
     EXPECT_EQ(contents("ok.bin").size(), kImageSize);
     EXPECT_EQ(contents("ok.cfg").substr(0, 40), std::string(test::kDefaultsFile).substr(0, 40));
 }
@@ -230,7 +237,7 @@ TEST_F(CliEdges, SavingKeepsWhatTheUserExpectsOfTheFile) {
     write("notes.txt", "Shopping list\nmilk=2\n[Garden]\nroses=3\n");
     fs::permissions(path("notes.txt"), perms::owner_all | perms::group_read | perms::group_exec);
     run_unchanged({{{"defaults", "notes.txt"}, 1, "",
-                    "notes.txt is not a settings file: it holds no [!WARNING] section and no section of the "
+                    "zyvora-cli: notes.txt is not a settings file: it holds no [!WARNING] section and no section of the "
                     "settings; it is left as it was.\n"}});
     EXPECT_EQ(mode_of("notes.txt"), perms::owner_all | perms::group_read | perms::group_exec);
     write("empty.cfg", "");
@@ -241,7 +248,7 @@ TEST_F(CliEdges, SavingKeepsWhatTheUserExpectsOfTheFile) {
     write("ro.cfg", header);
     fs::permissions(path("ro.cfg"), perms::owner_read | perms::group_read | perms::others_read);
     const RunOptions as_owner = plain_user({"ro.cfg"});
-    run_unchanged({{{"defaults", "ro.cfg"}, 1, "", "Unable to write to ro.cfg\n"}}, as_owner);
+    run_unchanged({{{"defaults", "ro.cfg"}, 1, "", "zyvora-cli: Unable to write to ro.cfg: Permission denied\n"}}, as_owner);
 
     // A file the user may write in a folder that takes no new files is written in place.
     fs::create_directory(path("locked"));
@@ -282,8 +289,8 @@ TEST_F(CliEdges, SavingKeepsWhatTheUserExpectsOfTheFile) {
     write("small.cfg", header);
     RunOptions limited;
     limited.file_size_limit = 4096;
-    run_unchanged({{{"defaults", "small.cfg"}, 1, "", "Unable to write to small.cfg\n"},
-                   {{"defaults", "new.cfg"}, 1, "", "Unable to write to new.cfg\n"}},
+    run_unchanged({{{"defaults", "small.cfg"}, 1, "", "zyvora-cli: Unable to write to small.cfg: File too large\n"},
+                   {{"defaults", "new.cfg"}, 1, "", "zyvora-cli: Unable to write to new.cfg: File too large\n"}},
                   limited);
 }
 

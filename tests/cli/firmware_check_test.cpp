@@ -64,13 +64,14 @@ TEST_F(FirmwareCheck, WhatIsNoFirmwareImageIsRefusedBeforeAnyPage) {
         const test::RunOptions input = c.name == "-" ? test::with_input(c.bytes) : test::RunOptions{};
         Outcome r = run({"--device", "sim", "upload-firmware", "--firmware", c.name}, input);
         EXPECT_EQ(r.status, 1) << c.name;
-        EXPECT_EQ(r.out, test::kFoundLine) << c.name;  // opened, and not one page sent
-        EXPECT_EQ(r.err, c.message + "\n") << c.name;
+        EXPECT_EQ(r.out, "") << c.name;
+        // Opened, and not one page sent.
+        EXPECT_EQ(r.err, test::kFoundLine + "zyvora-cli: upload firmware failed: " + c.message + "\n") << c.name;
 
         r = run({"ruf", "station.cfg", "new.ruf", "--firmware", c.name}, input);
         EXPECT_EQ(r.status, 1) << c.name;
         EXPECT_EQ(r.out, "") << c.name;
-        EXPECT_EQ(r.err, c.message + "\n") << c.name;
+        EXPECT_EQ(r.err, "zyvora-cli: ruf failed: " + c.message + "\n") << c.name;
         EXPECT_FALSE(std::filesystem::exists(path("new.ruf"))) << c.name;
     }
 }
@@ -98,9 +99,10 @@ TEST_F(FirmwareCheck, AnImageIsSentAsItIsAfterItsSizeIsTold) {
         for (std::size_t p = 1; p <= pages; ++p) {
             written += "Page written: " + std::to_string(p) + "/" + std::to_string(pages) + "\n";
         }
-        EXPECT_EQ(r.out, test::kFoundLine + c.told + read_and_filed("SIM") + written + "Firmware upgrade success\n" + proved())
+        EXPECT_EQ(r.out, "") << c.name;
+        EXPECT_EQ(r.err,
+                  test::kFoundLine + c.told + read_and_filed("SIM") + written + "Firmware upgrade success\n" + proved())
             << c.name;
-        EXPECT_EQ(r.err, "") << c.name;
     }
 }
 

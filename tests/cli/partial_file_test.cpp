@@ -2,7 +2,9 @@
 // every verb that reads one says what is missing, and --partial / --fill-defaults say what to do.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -96,13 +98,29 @@ TEST_F(PartialFile, CheckTellsAFileOfAFewSettingsInOneLine) {
 
 TEST_F(PartialFile, WriteWarnsOnStandardErrorAndGoesOn) {
     write("cut.cfg", cut_after_aprsis());
+    // The status log of a whole write: its backup (the one settings file new in the backups
+    // folder), its pages and their read-back.
+    std::set<std::string> backups;
+    const auto write_log = [&] {
+        std::string backup;
+        for (const auto& e : std::filesystem::directory_iterator(data_ + "/zyvora-configurator/backups")) {
+            if (e.path().extension() == ".cfg" && backups.insert(e.path().string()).second) backup = e.path().string();
+        }
+        std::string written;
+        for (int p = 1; p <= 512; ++p) written += "Page written: " + std::to_string(p) + "/512\n";
+        return test::kFoundLine + page_reads() + "Backup of the device's settings: " + backup + "\n" + written +
+               "Eeprom write success\n" + page_reads() +
+               "Verify success: the device holds every byte that was written.\n";
+    };
+    // The warnings come as the file is read, before the device is opened.
     Outcome r = run({"--device", "sim:dev.img", "write", "cut.cfg"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, kCutWarnings);
-    EXPECT_NE(r.out.find("Verify success"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, kCutWarnings + write_log());
     r = run({"--device", "sim:dev.img", "write", "--partial", "cut.cfg"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, write_log());
 }
 
 TEST_F(PartialFile, SetSavesNoDefaultsIntoAFileThatLackedThemUnlessTold) {

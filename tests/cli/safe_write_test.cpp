@@ -59,7 +59,7 @@ TEST_F(SafeWriteCli, TheSecondWriteKeepsWhatTheFirstWrote) {
     EXPECT_EQ(r.status, 0) << r.err;
     const auto cfgs = backups(".cfg");
     ASSERT_EQ(cfgs.size(), 2u);  // the factory settings, then a.cfg's
-    EXPECT_NE(r.out.find("\nBackup of the device's settings: " + cfgs[1] + "\n"), std::string::npos);
+    EXPECT_NE(r.err.find("\nBackup of the device's settings: " + cfgs[1] + "\n"), std::string::npos);
     EXPECT_NE(contents(fs::relative(cfgs[1], dir_).string()).find("\nCallsign=SP5AAA\n"), std::string::npos);
     EXPECT_EQ(backups(".bin").size(), 2u);
     EXPECT_TRUE(eeprom_holds("b.cfg"));
@@ -76,14 +76,17 @@ TEST_F(SafeWriteCli, AReadBackThatDiffersFailsNamingThePage) {
     EXPECT_EQ(r.status, 1);
     const auto cfgs = backups(".cfg");
     ASSERT_EQ(cfgs.size(), 2u);
-    EXPECT_EQ(r.err, "Verify failed: page 101 (bytes 3200 to 3231) of the device does not hold what was written.\n"
-                     "The device's previous settings are saved in " + cfgs[1] + "; write that file to restore them.\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(r.err.ends_with("Page read: 512/512\nzyvora-cli: write config failed: Verify failed: page 101 (bytes "
+                                "3200 to 3231) of the device does not hold what was written. The device's previous "
+                                "settings are saved in " + cfgs[1] + "; write that file to restore them.\n"))
+        << r.err;
     EXPECT_NE(contents(fs::relative(cfgs[1], dir_).string()).find("\nCallsign=SP5AAA\n"), std::string::npos);
 
     const Outcome unchecked =
         run({"--device", "sim:dev.img", "--sim-fault", "write@100=corrupt", "write", "--no-verify", "--no-backup", "b.cfg"});
     EXPECT_EQ(unchecked.status, 0);
-    EXPECT_EQ(unchecked.out.find("Page read"), std::string::npos);
+    EXPECT_EQ(unchecked.err.find("Page read"), std::string::npos);
 }
 
 // Ctrl+C, a closed terminal or a pipe into `head` never leave the device half-written unless the
@@ -93,10 +96,10 @@ TEST_F(SafeWriteCli, InterruptsAndAClosedOutput) {
 
     Outcome r = run(slow_write, signalled({{"Page read: 20/512\n", SIGINT}}));
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("\nInterrupted: the device is being written; stopping now would leave it with an incomplete "
+    EXPECT_NE(r.err.find("\nInterrupted: the device is being written; stopping now would leave it with an incomplete "
                          "configuration. This takes about "),
               std::string::npos);
-    EXPECT_TRUE(r.out.ends_with("\nVerify success: the device holds every byte that was written.\n"));
+    EXPECT_TRUE(r.err.ends_with("\nVerify success: the device holds every byte that was written.\n"));
     EXPECT_TRUE(eeprom_holds("b.cfg"));
 
     // The second interrupt stops at the next page, wherever it comes.
@@ -105,12 +108,17 @@ TEST_F(SafeWriteCli, InterruptsAndAClosedOutput) {
         r = run(slow_write, signalled({{first, SIGINT}, {second, SIGTERM}}));
         EXPECT_EQ(r.status, 1);
         if (std::string(first).starts_with("Page read")) {
-            EXPECT_EQ(r.err, "Write config stopped by an interrupt; nothing was written to the device.\n");
-            EXPECT_EQ(r.out.find("Page written"), std::string::npos);
+            EXPECT_TRUE(r.err.ends_with(
+                "\nzyvora-cli: write config failed: Write config stopped by an interrupt; nothing was written to the "
+                "device.\n"))
+                << r.err;
+            EXPECT_EQ(r.err.find("Page written"), std::string::npos);
         } else {
-            EXPECT_EQ(r.err.find("Write config stopped after page 11"), 0u) << r.err;
+            EXPECT_NE(r.err.find("\nzyvora-cli: write config failed: Write config stopped after page 11"),
+                      std::string::npos)
+                << r.err;
             EXPECT_NE(r.err.find("/512: the device holds an incomplete configuration. Write the settings to it "
-                                 "again before it is used.\nThe device's previous settings are saved in "),
+                                 "again before it is used. The device's previous settings are saved in "),
                       std::string::npos)
                 << r.err;
         }
@@ -126,7 +134,7 @@ TEST_F(SafeWriteCli, InterruptsAndAClosedOutput) {
     r = run({"--device", "sim:dev.img", "--sim-latency-us", "2000", "read", "out.cfg", "--image", "out.bin"},
             signalled({{"Page read: 20/512\n", SIGINT}}));
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(r.out.ends_with("\nRead config stopped by an interrupt.\n")) << r.out;
+    EXPECT_TRUE(r.err.ends_with("\nzyvora-cli: read config failed: Read config stopped by an interrupt.\n")) << r.err;
     EXPECT_FALSE(fs::exists(path("out.cfg")));
     EXPECT_FALSE(fs::exists(path("out.bin")));
 }
@@ -155,7 +163,7 @@ TEST_F(SafeWriteCli, ASaveThatFailsLeavesTheFileAsItWas) {
         SCOPED_TRACE(args[0] + " " + file);
         const Outcome r = run(args, options);
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "Unable to write to " + std::string(file) + "\n");
+        EXPECT_EQ(r.err, "zyvora-cli: Unable to write to " + std::string(file) + ": File too large\n");
         EXPECT_EQ(contents(file), old);
     }
     EXPECT_TRUE(fs::equivalent(path("a.cfg"), path("linked.cfg")));
@@ -214,13 +222,16 @@ TEST_F(SafeWriteCli, ReadReplacesBothOutputsOrNeither) {
     const std::string old_settings = "[!WARNING]\nold=settings\n";
     write("x.cfg", old_settings);
     write("x.bin", "old image\n");
-    for (const auto& [cfg, image, failed] : {std::tuple{"x.cfg", "/dev/full", "/dev/full"},
-                                            {"/dev/full", "x.bin", "/dev/full"},
-                                            {"x.cfg", "no-folder/x.bin", "no-folder/x.bin"}}) {
+    for (const auto& [cfg, image, failed] :
+         {std::tuple{"x.cfg", "/dev/full", "/dev/full: No space left on device"},
+          {"/dev/full", "x.bin", "/dev/full: No space left on device"},
+          {"x.cfg", "no-folder/x.bin", "no-folder/x.bin: No such file or directory"}}) {
         SCOPED_TRACE(std::string(cfg) + " " + image);
         const Outcome r = run({"--device", "sim:dev.img", "read", cfg, "--image", image});
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, test::kSimVersions + "Unable to write to " + failed + "\n");
+        EXPECT_TRUE(r.err.ends_with("Eeprom read success.\n" + test::kFoundLine + test::kSimVersions +
+                                    "zyvora-cli: Unable to write to " + failed + "\n"))
+            << r.err;
         EXPECT_EQ(contents("x.cfg"), old_settings);
         EXPECT_EQ(contents("x.bin"), "old image\n");
     }

@@ -1,6 +1,8 @@
 // zyvora-cli send-update and ruf --send against a TFTP server of the test's own.
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <utility>
 
 #include "../support/cli_runner.h"
 #include "../support/recording_feedback.h"
@@ -28,10 +30,16 @@ protected:
         const Outcome r = run({"--firmware", "fw.bin", "ruf", "station.cfg", name});
         ASSERT_EQ(r.status, 0) << r.err;
     }
-    static std::string first_line(const std::string& text) { return text.substr(0, text.find('\n') + 1); }
-    static std::string last_line(const std::string& text) {
-        const auto at = text.rfind('\n', text.size() - 2);
-        return at == std::string::npos ? text : text.substr(at + 1);
+    // The status log of a send of x.ruf's 19904 bytes through block `blocks`, and its last line
+    // when every block went.
+    static std::string sent_log(const std::string& address, const std::string& file, const std::string& remote,
+                                int blocks = 39) {
+        std::string log = "Sending " + file + " (19904 bytes) to " + address + " as " + remote + "\n";
+        for (int b = 1; b <= blocks; ++b) {
+            log += "Sent block " + std::to_string(b) + "/39, " + std::to_string(std::min(b * 512, 19904)) +
+                   "/19904 bytes\n";
+        }
+        return log + (blocks == 39 ? "Sent 19904 bytes in 39 blocks.\n" : "");
     }
 };
 
@@ -41,18 +49,16 @@ TEST_F(SendUpdate, TheFileArrivesByteForByte) {
     build("x.ruf");
     Outcome r = run({"send-update", server.address(), "x.ruf"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(first_line(r.out), "Sending x.ruf (19904 bytes) to " + server.address() + " as x.ruf\n");
-    EXPECT_NE(r.out.find("Sent block 39/39, 19904/19904 bytes\n"), std::string::npos) << r.out;
-    EXPECT_EQ(last_line(r.out), "Sent 19904 bytes in 39 blocks.\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, sent_log(server.address(), "x.ruf", "x.ruf"));
     EXPECT_EQ(read_whole_file(server.file("x.ruf")), contents("x.ruf"));
 
     // Built and sent in one step, under another name.
     r = run({"--firmware", "fw.bin", "ruf", "station.cfg", "y.ruf", "--send", server.address(), "--remote-name",
              "zyvoraplus20.ruf"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(first_line(r.out), "Sending y.ruf (19904 bytes) to " + server.address() + " as zyvoraplus20.ruf\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, sent_log(server.address(), "y.ruf", "zyvoraplus20.ruf"));
     EXPECT_EQ(read_whole_file(server.file("zyvoraplus20.ruf")), contents("y.ruf"));
     EXPECT_FALSE(fs::exists(server.file("y.ruf")));
 }
@@ -63,7 +69,8 @@ TEST_F(SendUpdate, AnIPv6AddressGoesInBrackets) {
     build("x.ruf");
     const Outcome r = run({"send-update", server.address(), "x.ruf"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(first_line(r.out), "Sending x.ruf (19904 bytes) to " + server.address() + " as x.ruf\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, sent_log(server.address(), "x.ruf", "x.ruf"));
     EXPECT_EQ(read_whole_file(server.file("x.ruf")), contents("x.ruf"));
 }
 
@@ -71,11 +78,14 @@ TEST_F(SendUpdate, TheDevicesRefusalShowsItsText) {
     test::TftpServer server(false);  // takes no new files
     ASSERT_TRUE(server.running());
     build("x.ruf");
-    for (const auto& args : {std::vector<std::string>{"send-update", server.address(), "x.ruf"},
-                             {"--firmware", "fw.bin", "ruf", "station.cfg", "y.ruf", "--send", server.address()}}) {
+    for (const auto& [args, file] :
+         {std::pair{std::vector<std::string>{"send-update", server.address(), "x.ruf"}, "x.ruf"},
+          {{"--firmware", "fw.bin", "ruf", "station.cfg", "y.ruf", "--send", server.address()}, "y.ruf"}}) {
         const Outcome r = run(args);
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "zyvora-cli: send-update failed: the device refused the file: File not found\n");
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, sent_log(server.address(), file, file, 0) +
+                             "zyvora-cli: send-update failed: the device refused the file: File not found\n");
     }
     EXPECT_TRUE(server.files().empty());
 }
@@ -87,7 +97,9 @@ TEST_F(SendUpdate, NoServerIsATimeOutWithinTheLimit) {
     const Outcome r = run({"send-update", "--timeout", "1", address, "x.ruf"});
     const auto took = std::chrono::steady_clock::now() - started;
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "zyvora-cli: send-update failed: no answer from " + address + " within 1 s\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, sent_log(address, "x.ruf", "x.ruf", 0) + "zyvora-cli: send-update failed: no answer from " +
+                         address + " within 1 s\n");
     EXPECT_LT(took, std::chrono::seconds(4));
 }
 
@@ -118,21 +130,22 @@ TEST_F(SendUpdate, EverySendEndsWithItsSocketClosed) {
 }
 
 // Only acknowledgements from the port that answered the request count, and only a file handed out
-// whole and acknowledged counts as sent; nothing the peer sends reaches the output.
+// whole and acknowledged counts as sent; nothing the peer sends reaches the output or the log.
 TEST_F(SendUpdate, AMisbehavingPeerIsNoSend) {
     using Kind = test::TftpPeer::Kind;
     build("x.ruf");
     const struct {
         Kind kind;
         int status;
+        int blocks;       // the blocks the status log tells of
         std::string err;  // after "send-update failed: "; the peer's address stands for "@"
         std::size_t received;
     } cases[] = {
-        {Kind::answers_with_data, 1, "the device answered with data instead of acknowledgements", 0},
-        {Kind::forged_acks, 1, "the device stopped answering at block 4 of 39 (time limit 1 s per block, 600 s in all)",
-         4 * 512},
-        {Kind::silent, 1, "no answer from @ within 1 s", 0},
-        {Kind::forged_error, 0, "", 19904},
+        {Kind::answers_with_data, 1, 0, "the device answered with data instead of acknowledgements", 0},
+        {Kind::forged_acks, 1, 4,
+         "the device stopped answering at block 4 of 39 (time limit 1 s per block, 600 s in all)", 4 * 512},
+        {Kind::silent, 1, 0, "no answer from @ within 1 s", 0},
+        {Kind::forged_error, 0, 39, "", 19904},
     };
     for (const auto& c : cases) {
         test::TftpPeer peer(c.kind);
@@ -141,17 +154,12 @@ TEST_F(SendUpdate, AMisbehavingPeerIsNoSend) {
         std::string err = c.err;
         if (const auto at = err.find('@'); at != std::string::npos) err.replace(at, 1, peer.address());
         EXPECT_EQ(r.status, c.status) << peer.address();
-        EXPECT_EQ(r.err, c.status == 0 ? "" : "zyvora-cli: send-update failed: " + err + "\n");
+        // Compared as truths, so that a failure shows no 2 MB of the peer's bytes.
+        EXPECT_TRUE(r.out.empty()) << printable(r.out.substr(0, 200));
+        const std::string expected = sent_log(peer.address(), "x.ruf", "x.ruf", c.blocks) +
+                                     (c.status == 0 ? "" : "zyvora-cli: send-update failed: " + err + "\n");
+        EXPECT_TRUE(r.err == expected) << printable(r.err.substr(0, 400)) << "\nexpected:\n" << expected;
         EXPECT_EQ(peer.bytes_received(), c.received) << err;
-        EXPECT_EQ(r.out.find("PEERDATA"), std::string::npos) << err;
-        if (c.kind == Kind::answers_with_data) {
-            // Compared as a truth, so that a failure shows no 2 MB of the peer's bytes.
-            EXPECT_TRUE(r.out == "Sending x.ruf (19904 bytes) to " + peer.address() + " as x.ruf\n")
-                << printable(r.out.substr(0, 200));
-        }
-        if (c.status == 0) {
-            EXPECT_EQ(last_line(r.out), "Sent 19904 bytes in 39 blocks.\n");
-        }
     }
 }
 
@@ -163,7 +171,9 @@ TEST_F(SendUpdate, AnInterruptStopsTheTransfer) {
     const auto started = std::chrono::steady_clock::now();
     const Outcome r = run({"send-update", "--timeout", "30", address, "x.ruf"}, options);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "zyvora-cli: send-update failed: stopped by the user; the device may hold part of the file\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, sent_log(address, "x.ruf", "x.ruf", 0) +
+                         "zyvora-cli: send-update failed: stopped by the user; the device may hold part of the file\n");
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
 }
 

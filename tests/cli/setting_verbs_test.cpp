@@ -112,8 +112,9 @@ TEST_F(SettingVerbs, Get) {
         // A wrong key is told before the device is asked.
         {{"--device", "sim", "--sim-absent", "get", "device", "Loudness"}, 2, "",
          "zyvora-cli: no setting has the key Loudness\n"},
-        {{"get", "none.cfg", "TXdelay"}, 1, "", "Unable to read none.cfg: No such file or directory\n"},
-        {{"get", "zeros.bin", "TXdelay"}, 1, "", "Eeprom checksum error. Please reload configuration.\n"},
+        {{"get", "none.cfg", "TXdelay"}, 1, "", "zyvora-cli: Unable to read none.cfg: No such file or directory\n"},
+        {{"get", "zeros.bin", "TXdelay"}, 1, "",
+         "zyvora-cli: cannot read zeros.bin: Eeprom checksum error. Please reload configuration.\n"},
         {{"--device", "sim", "get", "d.cfg", "TXdelay"}, 2, "", "zyvora-cli: --device does not apply to get\n"},
         {{"get", "d.cfg"}, 2, "", "zyvora-cli: KEY is required; see zyvora-cli get --help\n"},
     };
@@ -165,7 +166,7 @@ TEST_F(SettingVerbs, Set) {
         {{{"set", "d.cfg", "TXdelay"}, 2, "", "zyvora-cli: set: expected KEY=VALUE, not TXdelay\n"}, defaults, "<none>"},
         {{{"set", "d.cfg", "TXdely=300"}, 2, "", "zyvora-cli: no setting has the key TXdely; did you mean TXdelay?\n"},
          defaults, "<none>"},
-        {{{"set", "none.cfg", "TXdelay=300"}, 1, "", "Unable to read none.cfg: No such file or directory\n"},
+        {{{"set", "none.cfg", "TXdelay=300"}, 1, "", "zyvora-cli: Unable to read none.cfg: No such file or directory\n"},
          defaults, "<none>"},
     };
     for (const auto& c : cases) {
@@ -222,12 +223,12 @@ TEST_F(SettingVerbs, Diff) {
          ""},
         {{"diff", "d.cfg", "bad.cfg"}, 2, "",
          "TX delay - range error (200 - 1000).\nzyvora-cli: diff: bad.cfg does not pass its checks\n"},
-        {{"diff", "none.cfg", "d.cfg"}, 2, "",
-         "Unable to read none.cfg: No such file or directory\nzyvora-cli: diff: cannot read none.cfg\n"},
+        // Said once, by the error or else by the read's last log line.
+        {{"diff", "none.cfg", "d.cfg"}, 2, "", "zyvora-cli: Unable to read none.cfg: No such file or directory\n"},
         {{"diff", "d.cfg", "zeros.bin"}, 2, "",
-         "Eeprom checksum error. Please reload configuration.\nzyvora-cli: diff: cannot read zeros.bin\n"},
+         "zyvora-cli: cannot read zeros.bin: Eeprom checksum error. Please reload configuration.\n"},
         {{"--device", "sim", "--sim-absent", "diff", "d.cfg", "device"}, 2, "",
-         "Zyvora Plus 2.0 not found.\nzyvora-cli: diff: cannot read device\n"},
+         "zyvora-cli: cannot read device: Zyvora Plus 2.0 not found.\n"},
     };
     for (const Case& c : cases) expect(c);
 }
@@ -323,14 +324,12 @@ TEST_F(SettingVerbs, DiffShowsChoicesCheckBoxesAndRowsAsTheWindowDoes) {
         << json.out;
 }
 
-// The device's status log, kept back while it is read, tells what went wrong when it fails.
-TEST_F(SettingVerbs, AFailedDeviceReadTellsItsLog) {
-    std::string log = "Zyvora Plus 2.0 found, vid: Vid_0483, pid: A124\n";
-    for (int page = 1; page <= 512; ++page) log += "Page read: " + std::to_string(page) + "/512\n";
-    log += "Eeprom checksum error. Please reload configuration.\n";
-    expect({{"--device", "sim", "--sim-erased", "get", "device", "TXdelay"}, 1, "", log});
-    expect({{"--device", "sim", "--sim-erased", "diff", "device", "d.cfg"}, 2, "",
-            log + "zyvora-cli: diff: cannot read device\n"});
+// The device's status log, kept back while it is read, gives its last line to the one line that
+// says why the read failed.
+TEST_F(SettingVerbs, AFailedDeviceReadSaysWhyInOneLine) {
+    const std::string why = "zyvora-cli: cannot read device: Eeprom checksum error. Please reload configuration.\n";
+    expect({{"--device", "sim", "--sim-erased", "get", "device", "TXdelay"}, 1, "", why});
+    expect({{"--device", "sim", "--sim-erased", "diff", "device", "d.cfg"}, 2, "", why});
 }
 
 }  // namespace

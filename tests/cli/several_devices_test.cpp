@@ -37,7 +37,7 @@ protected:
         std::smatch m;
         for (std::string rest = table; std::regex_search(rest, m, kept); rest = m.suffix()) {
             EXPECT_TRUE(std::filesystem::exists(m[1].str())) << m[1];
-            out.replace(out.find(m[1].str()), m[1].length(), "<backup>");
+            for (std::size_t at; (at = out.find(m[1].str())) != std::string::npos;) out.replace(at, m[1].length(), "<backup>");
         }
         return out;
     }
@@ -68,7 +68,11 @@ TEST_F(SeveralDevices, AWriteTakesEachDeviceItsOwnFileAndEndsWithTheTable) {
 
 // A fault after a --device is that device's alone; one before every --device is all of theirs.
 TEST_F(SeveralDevices, OneDevicesFailureStopsNoOtherAndTheExitStatusSaysSo) {
-    const std::string failed = "failed: at page 1 of 512: Page write error: 1/512";
+    // The box that says why, which names the backup to restore.
+    const std::string failed =
+        "failed: at page 1 of 512: Write config failed: the device holds an incomplete configuration. Write the "
+        "settings to it again before it is used. The device's previous settings are saved in <backup>; write that "
+        "file to restore them.";
     const struct {
         std::vector<std::string> args;
         std::vector<bool> written;  // sim:A, sim:B

@@ -69,8 +69,10 @@ TEST_F(SheetVerbs, ApplyWritesNothingWhenAFileOrTheResultFails) {
         // A failing value of the base is the base's, even with a good site file.
         {"bad.cfg", kHeader + "[Radio]\nTXdelay=300\n[Digipeater]\nFloodtimeout=5000\n", 1,
          "bad.cfg:8: [Radio] Callsign: Callsign - too short (e.g. NOCALL-4).\n"
-         "site.cfg:7: [Digipeater] Floodtimeout: Duplicate checking - range error (15 - 180).\n" + not_written},
-        {"missing.cfg", kHeader, 1, "Unable to read missing.cfg: No such file or directory\n" + not_written},
+         "site.cfg:7: [Digipeater] Floodtimeout: Duplicate checking - range error (15 - 180).\n" +
+             not_written},
+        {"missing.cfg", kHeader, 1,
+         "zyvora-cli: Unable to read missing.cfg: No such file or directory\n" + not_written},
     };
     write("bad.cfg", defaults_with("Callsign=NOCALL", "Callsign="));
     for (const auto& c : cases) {
@@ -191,7 +193,8 @@ TEST_F(SheetVerbs, ReportOfEachSource) {
             << r.out.substr(0, 300);
     }
     expect_run({"report", "d.cfg", "-o", "d.cfg"}, 2, "", "zyvora-cli: d.cfg is the source; choose another output file\n");
-    expect_run({"report", "missing.cfg", "-o", "r.html"}, 1, "", "Unable to read missing.cfg: No such file or directory\n");
+    expect_run({"report", "missing.cfg", "-o", "r.html"}, 1, "",
+               "zyvora-cli: Unable to read missing.cfg: No such file or directory\n");
     EXPECT_EQ(contents("r.html"), "<none>");
     expect_run({"report", "d.cfg", "-o", "r.html", "--format", "pdf"}, 2, "",
                "zyvora-cli: --format: pdf not in {html,markdown}; see zyvora-cli report --help\n");

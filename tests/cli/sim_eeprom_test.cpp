@@ -55,13 +55,13 @@ protected:
     std::string image_;
 };
 
-const std::string kIncomplete =
-    "Write config failed: the device holds an incomplete configuration. Write the settings to it again before it "
-    "is used.\n";
-// The closing line of a write that failed at `page` (from 1).
+// What a write that failed at `page` (from 1) ends with: the page's log line, then the closing
+// line, which says the box.
 std::string failed_at(int page) {
     const std::string n = std::to_string(page);
-    return "zyvora-cli: write config failed at page " + n + " of 512: Page write error: " + n + "/512\n";
+    return "Page write error: " + n + "/512\nzyvora-cli: write config failed at page " + n +
+           " of 512: Write config failed: the device holds an incomplete configuration. Write the settings to it "
+           "again before it is used.\n";
 }
 
 TEST_F(SimEeprom, OnlyAWriteMakesTheFileAndItIsTheOwnersAlone) {
@@ -76,7 +76,8 @@ TEST_F(SimEeprom, OnlyAWriteMakesTheFileAndItIsTheOwnersAlone) {
     // The backup and the read-back are other tests' business: here only the pages written count.
     const Outcome r = run({"--device", "sim:dev.img", "write", "--no-backup", "--no-verify", "start.cfg"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, kFound + pages_written(512) + "Eeprom write success\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, kFound + pages_written(512) + "Eeprom write success\n");
     EXPECT_TRUE(same_bytes(contents("dev.img"), image_));
     EXPECT_EQ(run({"--device", "sim:dev.img", "read", "back.cfg"}).status, 0) << "its checksum holds";
     struct stat st {};
@@ -105,11 +106,10 @@ TEST_F(SimEeprom, APageTheFileCannotTakeIsNotAcknowledged) {
         limited.file_size_limit = c.limit;
         const Outcome r = run({"--device", "sim:dev.img", "write", "--no-backup", "start.cfg"}, limited);
         EXPECT_EQ(r.status, 1) << c.name;
-        EXPECT_EQ(r.out, kFound + pages_written(c.pages_kept) +
-                             "Simulated device: EEPROM not saved to dev.img: File too large\n"
-                             "Page write error: " + std::to_string(c.pages_kept + 1) + "/512\n")
+        EXPECT_EQ(r.out, "") << c.name;
+        EXPECT_EQ(r.err, kFound + pages_written(c.pages_kept) +
+                             "Simulated device: EEPROM not saved to dev.img: File too large\n" + failed_at(c.pages_kept + 1))
             << c.name;
-        EXPECT_EQ(r.err, kIncomplete + failed_at(c.pages_kept + 1)) << c.name;
         if (c.file_exists) {
             const std::size_t kept = static_cast<std::size_t>(c.pages_kept) * kPageSize;
             EXPECT_TRUE(same_bytes(contents("dev.img"), image_.substr(0, kept) + old_eeprom().substr(kept))) << c.name;
@@ -124,8 +124,8 @@ TEST_F(SimEeprom, AnInterruptedWriteLeavesThePagesTheDeviceTook) {
     const Outcome r =
         run({"--device", "sim:dev.img", "--sim-fault", "write@100=gone", "write", "--no-backup", "start.cfg"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, kFound + pages_written(100) + "Page write error: 101/512\n");
-    EXPECT_EQ(r.err, kIncomplete + failed_at(101));
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, kFound + pages_written(100) + failed_at(101));
     EXPECT_TRUE(same_bytes(contents("dev.img"), image_.substr(0, 100 * kPageSize) + old_eeprom().substr(100 * kPageSize)));
 }
 

@@ -152,8 +152,8 @@ TEST_F(StationBook, HistoryListsADevicesEntriesNewestFirstAndFiltersBySerialOrCa
                                                  {"history", "SIM-A"}, {"history", "sim-a"}}) {
         const Outcome r = run(args);
         EXPECT_EQ(r.status, 0) << args.back();
-        EXPECT_EQ(r.out, (args[0] == "--device" ? kFound : "") + sim_a) << args.back();
-        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out, sim_a) << args.back();
+        EXPECT_EQ(r.err, args[0] == "--device" ? kFound : "") << args.back();
     }
 
     // A call sign finds the device's entries and the older backups' alike, with or without its SSID.
@@ -203,7 +203,7 @@ TEST_F(StationBook, ReadFilesWhatItReadWithTheVersionsAndTheSerialGiven) {
 TEST_F(StationBook, InfoAndListShowTheSerialNumber) {
     const std::string hardware = "Zyvora Plus 2.0 simulated hardware";
     expect_run({"--device", "sim:my dev.img", "info"}, 0,
-               kFound + "Firmware version: 1.13\nHardware version: " + hardware + "\nSerial number: SIM-MY-DEV\n", "");
+               "Firmware version: 1.13\nHardware version: " + hardware + "\nSerial number: SIM-MY-DEV\n", kFound);
     expect_run({"--device", "sim", "--sim-serial", "X1", "info", "--json"}, 0,
                R"({"device":"sim","firmware_version":"1.13","hardware_version":")" + hardware +
                    R"(","serial_number":"X1"})" "\n",
@@ -265,16 +265,20 @@ TEST_F(StationBook, UploadFirmwareFilesTheSettingsFirstAndAsksTheVersionsAfter) 
         std::vector<std::string> options;
         bool settings;        // the device holds valid settings
         int status;
-        std::string after;    // the status log after the pages
-        std::string err;
+        std::string after;  // the status log after the pages, and the failure
     } cases[] = {
-        {{}, true, 0, proved(), ""},
+        {{}, true, 0, proved()},
         // The simulated device runs what its option says, whatever it was sent.
-        {{"--sim-firmware-version", "112", "--sim-hardware", "rev C"}, true, 0, proved("firmware 1.12, hardware rev C"), ""},
-        {{"--sim-erased"}, false, 0, proved(), ""},
-        {{"--sim-fault", "fwversion=no-reply"}, true, 1, kFound,
-         "The firmware upload was sent, but the device does not answer: its versions could not be read after the "
-         "upload.\n"},
+        {{"--sim-firmware-version", "112", "--sim-hardware", "rev C"},
+         true,
+         0,
+         proved("firmware 1.12, hardware rev C")},
+        {{"--sim-erased"}, false, 0, proved()},
+        {{"--sim-fault", "fwversion=no-reply"},
+         true,
+         1,
+         kFound + "zyvora-cli: upload firmware failed: The firmware upload was sent, but the device does not answer: "
+                  "its versions could not be read after the upload.\n"},
     };
     for (const auto& c : cases) {
         fs::remove_all(stations());
@@ -284,7 +288,7 @@ TEST_F(StationBook, UploadFirmwareFilesTheSettingsFirstAndAsksTheVersionsAfter) 
         const Outcome r = run(args);
         const std::string label = c.options.empty() ? "plain" : c.options[0];
         EXPECT_EQ(r.status, c.status) << label;
-        EXPECT_EQ(r.err, c.err) << label;
+        EXPECT_EQ(r.out, "") << label;
         const nlohmann::json e = index_of("SIM-C")["entries"][0];
         EXPECT_EQ(e["kind"], "before-firmware") << label;
         const std::string filed =
@@ -292,7 +296,7 @@ TEST_F(StationBook, UploadFirmwareFilesTheSettingsFirstAndAsksTheVersionsAfter) 
                        : "The device holds no valid settings (erased, or of another firmware): its raw image is kept in " +
                              station("SIM-C") + "/" + e["bin"].get<std::string>() + ", with no settings file.\n";
         EXPECT_EQ(e["cfg"].is_null(), !c.settings) << label;
-        EXPECT_EQ(r.out, kFound + "Firmware from fw.bin: 64 bytes in 2 pages\n" + page_reads() + filed + sent + c.after)
+        EXPECT_EQ(r.err, kFound + "Firmware from fw.bin: 64 bytes in 2 pages\n" + page_reads() + filed + sent + c.after)
             << label;
     }
 }
@@ -304,8 +308,18 @@ TEST_F(StationBook, AnUploadInterruptedWhileTheSettingsAreReadSendsNothingAndFil
     const Outcome r =
         run({"--device", "sim:C", "--sim-latency-us", "2000", "--firmware", "fw.bin", "upload-firmware"}, options);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "Firmware upload stopped by an interrupt; nothing was sent to the device.\n");
-    EXPECT_EQ(r.out.find("Page written"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out, "");
+    // The read goes on for a few pages before the interrupt arrives, and stops at the next.
+    const auto last_read = r.err.rfind("Page read: ");
+    ASSERT_NE(last_read, std::string::npos) << r.err;
+    const int pages = std::stoi(r.err.substr(last_read + 11));
+    EXPECT_GE(pages, 20);
+    EXPECT_LT(pages, 512);
+    const std::string reads = page_reads();
+    EXPECT_EQ(r.err, kFound + "Firmware from fw.bin: 64 bytes in 2 pages\n" +
+                         reads.substr(0, reads.find("Page read: " + std::to_string(pages + 1) + "/")) +
+                         "zyvora-cli: upload firmware failed: Firmware upload stopped by an interrupt; nothing was sent "
+                         "to the device.\n");
     EXPECT_FALSE(fs::exists(station("SIM-C")));
 }
 

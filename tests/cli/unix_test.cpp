@@ -87,7 +87,7 @@ protected:
 
 TEST_F(Unix, TheResultOfAVerbIsOnStandardOutput) {
     run_cases({
-        {{"--device", "sim", "info"}, 0, kFound + kVersions + "Serial number: SIM\n", ""},
+        {{"--device", "sim", "info"}, 0, kVersions + "Serial number: SIM\n", kFound},
         {{"info", "--device", "sim", "--json"},
          0,
          R"({"device":"sim","firmware_version":"1.13","hardware_version":"Zyvora Plus 2.0 simulated hardware","serial_number":"SIM"})"
@@ -119,7 +119,7 @@ TEST_F(Unix, AResultThatCannotBeWrittenFails) {
     run_cases({
         {{"get", "station.cfg", "Callsign"}, 1, "", why("get")},
         {{"get", "--json", "station.cfg", "Callsign", "TXdelay"}, 1, "", why("get")},
-        {{"--device", "sim", "info"}, 1, "", why("info")},
+        {{"--device", "sim", "info"}, 1, "", kFound + why("info")},
         {{"--device", "sim", "info", "--json"}, 1, "", kFound + why("info")},
         {{"check", "--json", "station.cfg"}, 1, "", why("check")},
         {{"--device", "sim", "list", "--json"}, 1, "", why("list")},
@@ -140,26 +140,26 @@ TEST_F(Unix, AFailureEndsWithOneLineOnStandardErrorThatSaysWhy) {
     run_cases({
         {{"--device", "sim", "--sim-fault", "read@39=no-reply", "read", "out.cfg"},
          1,
-         kFound + pages("Page read: ", 39, 512) +
-             "Page read error: 40/512\nEeprom checksum error. Please reload configuration.\n",
-         "zyvora-cli: read config failed at page 40 of 512: Eeprom checksum error. Please reload configuration.\n"},
+         "",
+         kFound + pages("Page read: ", 39, 512) + "Page read error: 40/512\n" +
+             "zyvora-cli: read config failed at page 40 of 512: Eeprom checksum error. Please reload configuration.\n"},
         {{"--device", "sim", "--sim-fault", "write@2=gone", "write", "--no-backup", "station.cfg"},
          1,
-         kFound + pages("Page written: ", 2, 512) + "Page write error: 3/512\n",
-         "Write config failed: the device holds an incomplete configuration. Write the settings to it again before "
-         "it is used.\n"
-         "zyvora-cli: write config failed at page 3 of 512: Page write error: 3/512\n"},
+         "",
+         kFound + pages("Page written: ", 2, 512) + "Page write error: 3/512\n" +
+             "zyvora-cli: write config failed at page 3 of 512: Write config failed: the device holds an incomplete "
+             "configuration. Write the settings to it again before it is used.\n"},
         {{"--device", "sim", "--sim-absent", "info"},
          1,
-         "Zyvora Plus 2.0 not found.\n",
+         "",
          "zyvora-cli: info failed: Zyvora Plus 2.0 not found.\n"},
         {{"--device", "sim", "--sim-fault", "hwversion=no-reply", "info"},
          1,
-         kFound,
-         "zyvora-cli: info failed: the device does not answer the version query.\n"},
+         "",
+         kFound + "zyvora-cli: info failed: the device does not answer the version query.\n"},
         {{"decode", "garbled.bin", "out.cfg"},
          1,
-         "Eeprom checksum error. Please reload configuration.\n",
+         "",
          "zyvora-cli: decode failed: Eeprom checksum error. Please reload configuration.\n"},
     });
     EXPECT_FALSE(fs::exists(path("out.cfg")));
@@ -217,7 +217,8 @@ TEST_F(Unix, ADashIsTheStandardStream) {
 
     r = run({"--device", "sim", "upload-firmware", "--firmware", "-"}, test::with_input(firmware.substr(0, 64)));
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, kFound + "Firmware from standard input: 64 bytes in 2 pages\n" + read_and_filed("SIM") +
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, kFound + "Firmware from standard input: 64 bytes in 2 pages\n" + read_and_filed("SIM") +
                          "Page written: 1/2\nPage written: 2/2\nFirmware upgrade success\n" + proved());
 }
 
@@ -227,16 +228,16 @@ TEST_F(Unix, StandardInputIsBoundedAndUsedOnce) {
         {{"check", "-"},
          1,
          "",
-         "standard input is not a settings file: it holds more than 1048576 bytes (1 MiB), the most a settings "
+         "zyvora-cli: standard input is not a settings file: it holds more than 1048576 bytes (1 MiB), the most a settings "
          "file holds.\n"},
         {{"decode", "-", "out.cfg"},
          1,
          "",
-         "standard input is not a settings image: it holds more than 16384 bytes, an image holds 16384.\n"},
+         "zyvora-cli: standard input is not a settings image: it holds more than 16384 bytes, an image holds 16384.\n"},
     }, test::with_input(std::string((1 << 20) + 1, 'x')));
     run_cases({
         {{"decode", "-", "out.cfg"}, 1, "",
-         "standard input is not a settings image: it holds 0 bytes, an image holds 16384.\n"},
+         "zyvora-cli: standard input is not a settings image: it holds 0 bytes, an image holds 16384.\n"},
         {{"--firmware", "-", "ruf", "-", "out.ruf"}, 2, "",
          "zyvora-cli: standard input is given twice; only one input can be '-'\n"},
         {{"--device", "sim", "read", "-", "--image", "-"}, 2, "",
@@ -369,14 +370,14 @@ TEST_F(Unix, QuietShowsOnlyFailuresAndVerboseEveryLine) {
         {{"--quiet", "--device", "sim", "--sim-firmware-version", "112", "write", "station.cfg"},
          1,
          "",
-         "Uncompatible firmware version:\nDevice: 1.12\nConfigurator: 1.13\n\n"
-         "You need to upload new firmware using \"Upload firmware\" button.\n"},
+         "zyvora-cli: write config failed: Uncompatible firmware version: Device: 1.12 Configurator: 1.13 You need "
+         "to upload new firmware using \"Upload firmware\" button.\n"},
         // Results are no status log.
         {{"--quiet", "--device", "sim", "info"}, 0, kVersions + "Serial number: SIM\n", ""},
         {{"--verbose", "--device", "sim", "read", "out.cfg"},
          0,
-         kFound + read + "Eeprom read success.\n" + kFound,
-         kVersions},
+         "",
+         kFound + read + "Eeprom read success.\n" + kFound + kVersions},
     });
 }
 
@@ -384,7 +385,8 @@ TEST_F(Unix, ATerminalSeesOneProgressLineForThePages) {
     const std::string seen = run_on_terminal({"--device", "sim", "read", "out.cfg"});
     // The terminal turns each "\n" into "\r\n".
     EXPECT_EQ(seen.find("Page read: 1/512\r\n"), std::string::npos) << seen;
-    EXPECT_NE(seen.find("\r\x1b[KPage read: 1/512, "), std::string::npos);
+    // A log line shows at once; the next line ends it.
+    EXPECT_NE(seen.find("A124\r\nPage read: 1/512, "), std::string::npos) << seen;
     EXPECT_NE(seen.find("\r\x1b[KPage read: 512/512, "), std::string::npos);
     EXPECT_NE(seen.find("\r\x1b[KEeprom read success.\r\n"), std::string::npos) << seen;
     EXPECT_EQ(seen.substr(0, kFound.size() + 1), "Zyvora Plus 2.0 found, vid: Vid_0483, pid: A124\r\n");

@@ -54,13 +54,13 @@ TEST_F(WriteDryRun, PrintsWhatAWriteWouldChangeAndTouchesNothing) {
         {{"-q", "--device", "sim:erased.img", "--sim-erased", "write", "--dry-run", "b.cfg"}, 0, "",
          "zyvora-cli: warning: The device holds no valid configuration: a write replaces all of it.\n"},
         {{"-q", "--device", "sim:dev.img", "write", "--dry-run", "bad.cfg"}, 1, "",
-         "TX delay - range error (200 - 1000).\n"},
+         "zyvora-cli: write config failed: TX delay - range error (200 - 1000).\n"},
         {{"-q", "--device", "sim:dev.img", "--sim-firmware-version", "112", "write", "--dry-run", "b.cfg"}, 1, "",
-         "Uncompatible firmware version:\nDevice: 1.12\nConfigurator: 1.13\n\nYou need to upload new firmware "
-         "using \"Upload firmware\" button.\n"},
+         "zyvora-cli: write config failed: Uncompatible firmware version: Device: 1.12 Configurator: 1.13 You need "
+         "to upload new firmware using \"Upload firmware\" button.\n"},
         {{"-q", "--device", "sim:dev.img", "--sim-fault", "read@7=no-reply", "write", "--dry-run", "b.cfg"}, 1, "",
-         "The device's settings could not be read to show what would change; nothing was written to the device.\n"
-         "zyvora-cli: write config failed at page 8 of 512: Page read error: 8/512\n"},
+         "zyvora-cli: write config failed at page 8 of 512: The device's settings could not be read to show what "
+         "would change; nothing was written to the device.\n"},
     };
     ASSERT_EQ(run({"-q", "--device", "sim:dev.img", "write", "--no-backup", "a.cfg"}).status, 0);
     const std::string device = contents("dev.img");

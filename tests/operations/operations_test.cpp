@@ -141,15 +141,16 @@ TEST_F(FileOperations, FailedSaveLeavesThePreviousFileAsItWas) {
 
 TEST_F(FileOperations, UnwritableTargetIsAWriteError) {
     fs::create_directory(path("folder.cfg"));
-    const std::vector<std::string> targets = {
-        path("folder.cfg"),                  // an existing directory
-        path("no-such-folder/x.cfg"),        // a folder that does not exist
-        path(std::string(300, 'n') + ".cfg"),  // a name longer than the system allows
+    // Each with the system's reason.
+    const std::vector<std::pair<std::string, std::string>> targets = {
+        {path("folder.cfg"), ": Is a directory"},
+        {path("no-such-folder/x.cfg"), ": No such file or directory"},
+        {path(std::string(300, 'n') + ".cfg"), ": File name too long"},
     };
-    for (const auto& target : targets) {
+    for (const auto& [target, why] : targets) {
         feedback_.events.clear();
         EXPECT_FALSE(save_settings_file(registry_, store_, target, feedback_));
-        EXPECT_EQ(feedback_.events, std::vector<std::string>{"error: Unable to write to " + target});
+        EXPECT_EQ(feedback_.events, std::vector<std::string>{"error: Unable to write to " + target + why});
     }
     EXPECT_TRUE(fs::is_directory(path("folder.cfg")));
     EXPECT_TRUE(fs::is_empty(path("folder.cfg")));

@@ -101,8 +101,9 @@ TEST_F(Files, ASignalDuringAnInPlaceWriteWaitsForTheWholeFile) {
 }
 
 // Runs write_whole_file in a child whose every ftruncate fails, as on a file system in trouble;
-// the error message, or "written".
-std::string save_where_cutting_fails(const std::string& target, const std::string& data) {
+// the error message, or "written"; none where no system call filter can be set (an emulator
+// such as qemu-user refuses them).
+std::optional<std::string> save_where_cutting_fails(const std::string& target, const std::string& data) {
     int pipe_ends[2];
     if (::pipe(pipe_ends) != 0) return "no pipe";
     const pid_t child = ::fork();
@@ -134,6 +135,7 @@ std::string save_where_cutting_fails(const std::string& target, const std::strin
     ::close(pipe_ends[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 2) return std::nullopt;
     return said;
 }
 
@@ -145,11 +147,13 @@ TEST_F(Files, AnInPlaceWriteThatFailsPutsTheOldContentsBack) {
     std::ofstream(target) << old;
     fs::create_hard_link(target, dir_.path("link.cfg"));
     // Shorter than the old contents: the cut fails, the overwritten start goes back.
-    EXPECT_EQ(save_where_cutting_fails(target, std::string(2000, 'n')), "Unable to write to " + target);
+    const auto shorter = save_where_cutting_fails(target, std::string(2000, 'n'));
+    if (!shorter) GTEST_SKIP() << "no system call filter can be set here to make ftruncate fail";
+    EXPECT_EQ(shorter, "Unable to write to " + target + ": Input/output error");
     EXPECT_EQ(read_whole_file(target), old);
 
     // Longer: the file cannot be cut back to its old length.
-    const std::string said = save_where_cutting_fails(target, std::string(8000, 'n'));
+    const std::string said = save_where_cutting_fails(target, std::string(8000, 'n')).value_or("<no filter>");
     const std::string start = target + " may be damaged; its previous contents are in " + target + ".previous-";
     ASSERT_TRUE(said.starts_with(start)) << said;
     const std::string kept = said.substr(start.size() - std::string(".previous-").size() - target.size());

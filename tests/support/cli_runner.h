@@ -40,8 +40,8 @@ struct RunOptions {
     std::optional<rlim_t> file_size_limit;  // RLIMIT_FSIZE in bytes
     std::optional<std::string> input;     // standard input; none: /dev/null
     std::vector<std::pair<std::string, std::string>> environment;  // set for the run
-    // Signals sent to the run, each once its standard output holds a text: a point in the run
-    // that no machine's speed moves.
+    // Signals sent to the run, each once its standard error (where the status log goes) or its
+    // standard output holds a text: a point in the run that no machine's speed moves.
     std::vector<std::pair<std::string, int>> signals_after;
     bool output_closed = false;  // standard output is a pipe nobody reads, closed at once
     std::optional<std::string> output;  // standard output goes to this file (/dev/full, say), not to `out`
@@ -163,8 +163,11 @@ protected:
         if (pid <= 0) return result;
         for (const auto& [text, signal] : options.signals_after) {
             const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-            while (read_whole_file(out_file).value_or("").find(text) == std::string::npos &&
-                   std::chrono::steady_clock::now() < give_up) {
+            const auto said = [&] {
+                return read_whole_file(err_file).value_or("").find(text) != std::string::npos ||
+                       read_whole_file(out_file).value_or("").find(text) != std::string::npos;
+            };
+            while (!said() && std::chrono::steady_clock::now() < give_up) {
                 std::this_thread::sleep_for(std::chrono::microseconds(500));
             }
             ::kill(pid, signal);
