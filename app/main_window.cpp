@@ -194,6 +194,8 @@ TForm1::TForm1(const zyvora::Registry& registry, const std::vector<PageLayout>& 
     setFont(font);
     build_client();
     build_views(layouts, std::move(presenter), building);
+    // Before the keys, whose help lists it.
+    add_print_action();
     build_keys();
     ask_file_ = [this](const FileDialogDecl& d) {
         const auto dialog = make_file_dialog(this, d);
@@ -203,7 +205,6 @@ TForm1::TForm1(const zyvora::Registry& registry, const std::vector<PageLayout>& 
         return QMessageBox::warning(this, application_title(), text,
                                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
     };
-    add_print_action();
     views_->set_edit_listener([this] { settings_changed(); });
     pages_->setCurrentIndex(0);
     setAcceptDrops(true);

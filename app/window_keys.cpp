@@ -50,12 +50,14 @@ void TForm1::build_keys() {
         QStringLiteral("The pages hold the device's settings. \"Read config\" brings them from the device, "
                        "\"Write config\" sends them to it."),
         QString(), QStringLiteral("Keys:")};
-    for (const char* name : {"ActionHelp", "ActionReadFromFile", "ActionSave", "ActionSaveAs", "ActionStationHistory", "ActionQuit"}) {
+    for (const char* name : {"ActionHelp", "ActionReadFromFile", "ActionSave", "ActionSaveAs", "ActionStationHistory",
+                             "ActionPrintSheet", "ActionQuit"}) {
         const QAction& action = *required_child<QAction>(*this, QString::fromLatin1(name));
         help << key_names(action) + QStringLiteral(": ") + action.text();
     }
     help << QStringLiteral("Ctrl+Tab, Ctrl+PgDown: Show the next page")
          << QStringLiteral("Ctrl+Shift+Tab, Ctrl+PgUp: Show the previous page")
+         << QStringLiteral("Ctrl+L in a latitude or longitude field: Enter a position in any form")
          << QStringLiteral("Alt and the underlined letter: Press that button")
          << QStringLiteral("Esc: Stop the running transfer");
     setWhatsThis(help.join(u'\n'));

@@ -74,9 +74,11 @@ const QString kKeysHelp =
     "Ctrl+S: Save settings to the file last read or saved\n"
     "Ctrl+Shift+S: Save settings to another file\n"
     "Ctrl+H: Show the station history\n"
+    "Ctrl+P: Print station sheet\n"
     "Ctrl+Q: Close the window\n"
     "Ctrl+Tab, Ctrl+PgDown: Show the next page\n"
     "Ctrl+Shift+Tab, Ctrl+PgUp: Show the previous page\n"
+    "Ctrl+L in a latitude or longitude field: Enter a position in any form\n"
     "Alt and the underlined letter: Press that button\n"
     "Esc: Stop the running transfer";
 
