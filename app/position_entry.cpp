@@ -15,27 +15,7 @@ namespace zyvora_app {
 
 namespace aprs = zyvora::aprs;
 
-std::optional<aprs::Axis> coordinate_axis(const zyvora::Setting& setting) {
-    switch (setting.field.codec) {
-        case zyvora::Codec::FixedLatitude:
-        case zyvora::Codec::PackedLatitude: return aprs::Axis::latitude;
-        case zyvora::Codec::FixedLongitude:
-        case zyvora::Codec::PackedLongitude: return aprs::Axis::longitude;
-        default: return std::nullopt;
-    }
-}
-
 namespace {
-
-// The other edit of the point: a latitude's longitude follows it in every table.
-std::optional<int> partner(const zyvora::Registry& registry, int id, aprs::Axis axis) {
-    const int other = axis == aprs::Axis::latitude ? id + 1 : id - 1;
-    const auto& settings = registry.settings();
-    if (other < 0 || other >= static_cast<int>(settings.size())) return std::nullopt;
-    const auto other_axis = coordinate_axis(settings[static_cast<std::size_t>(other)]);
-    if (!other_axis || *other_axis == axis) return std::nullopt;
-    return other;
-}
 
 // Fills the edit `id` and, for a pair, its partner with what `text` reads as, and logs it:
 // "Latitude: 52.3847 (decimal degrees) -> 5223.08N". False when it reads nothing for `id`.
@@ -43,7 +23,7 @@ bool fill(const PositionEntry& entry, int id, const std::string& text, const apr
     const auto axis = coordinate_axis(entry.registry.settings()[static_cast<std::size_t>(id)]);
     const auto own = *axis == aprs::Axis::latitude ? reading.latitude : reading.longitude;
     const auto other = *axis == aprs::Axis::latitude ? reading.longitude : reading.latitude;
-    const auto other_id = partner(entry.registry, id, *axis);
+    const auto other_id = zyvora::coordinate_partner(entry.registry, id);
     if (!own && !(other && other_id)) return false;
     std::string done;
     const auto put = [&](int target, aprs::Axis target_axis, double degrees) {

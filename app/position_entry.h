@@ -9,6 +9,7 @@
 #include "feedback.h"
 #include "position.h"
 #include "registry.h"
+#include "settings_source.h"
 
 class QLineEdit;
 
@@ -18,8 +19,7 @@ namespace zyvora_app {
 // length still holds for what is written.
 constexpr int kTypedPositionChars = 48;
 
-// The axis of a latitude or longitude row; nullopt for any other row.
-std::optional<zyvora::aprs::Axis> coordinate_axis(const zyvora::Setting& setting);
+using zyvora::coordinate_axis;
 
 struct PositionEntry {
     const zyvora::Registry& registry;

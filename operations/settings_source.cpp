@@ -194,10 +194,29 @@ std::string change_line(const Registry& registry, const SettingChange& change) {
            value(change.from) + " -> " + value(change.to);
 }
 
-namespace {
+std::optional<aprs::Axis> coordinate_axis(const Setting& setting) {
+    switch (setting.field.codec) {
+        case Codec::FixedLatitude:
+        case Codec::PackedLatitude: return aprs::Axis::latitude;
+        case Codec::FixedLongitude:
+        case Codec::PackedLongitude: return aprs::Axis::longitude;
+        default: return std::nullopt;
+    }
+}
 
-bool is_latitude(Codec c) { return c == Codec::FixedLatitude || c == Codec::PackedLatitude; }
-bool is_longitude(Codec c) { return c == Codec::FixedLongitude || c == Codec::PackedLongitude; }
+std::optional<int> coordinate_partner(const Registry& registry, int row) {
+    const auto& settings = registry.settings();
+    if (row < 0 || row >= static_cast<int>(settings.size())) return std::nullopt;
+    const auto axis = coordinate_axis(settings[static_cast<std::size_t>(row)]);
+    if (!axis) return std::nullopt;
+    const int other = *axis == aprs::Axis::latitude ? row + 1 : row - 1;
+    if (other < 0 || other >= static_cast<int>(settings.size())) return std::nullopt;
+    const auto other_axis = coordinate_axis(settings[static_cast<std::size_t>(other)]);
+    if (!other_axis || *other_axis == *axis) return std::nullopt;
+    return other;
+}
+
+namespace {
 
 // "The station position" for the station's own fields; "The RAD1 area point" for an area's
 // ("Area RAD1 latitude" spoken).
@@ -233,10 +252,10 @@ std::vector<PointMove> point_moves(const Registry& registry, const std::vector<s
     const auto& settings = registry.settings();
     const int count = static_cast<int>(std::min({settings.size(), from.size(), to.size()}));
     for (int lat = 0; lat + 1 < count; ++lat) {
-        if (!is_latitude(settings[lat].field.codec)) continue;
-        // The longitude follows its latitude in every table.
-        const int lon = lat + 1;
-        if (!is_longitude(settings[lon].field.codec)) continue;
+        if (coordinate_axis(settings[lat]) != aprs::Axis::latitude) continue;
+        const auto partner = coordinate_partner(registry, lat);
+        if (!partner) continue;
+        const int lon = *partner;
         if (from[lat] == to[lat] && from[lon] == to[lon]) continue;
         const auto a = point_at(from, lat, lon);
         const auto b = point_at(to, lat, lon);

@@ -12,6 +12,7 @@
 #include "feedback.h"
 #include "image.h"
 #include "outcome.h"
+#include "position.h"
 #include "registry.h"
 #include "transport.h"
 
@@ -94,6 +95,12 @@ std::vector<std::vector<ShownChange>> changes_by_page(const Registry& registry,
 // "[Section] Key (Row, Caption): from -> to", a choice's or check box's values followed by what
 // the window shows ("0 ("Never") -> 1 ("Always")"); escaped for a terminal.
 std::string change_line(const Registry& registry, const SettingChange& change);
+
+// The axis of a latitude or longitude row; nullopt for any other row.
+std::optional<aprs::Axis> coordinate_axis(const Setting& setting);
+// The other row of the point `row` is a coordinate of: a latitude's longitude follows it in every
+// table. nullopt for a row that is no coordinate or has no partner.
+std::optional<int> coordinate_partner(const Registry& registry, int row);
 
 // A position setting pair (a latitude and its longitude) whose point two sources put apart.
 struct PointMove {
