@@ -17,39 +17,39 @@ QString noted(const std::string& text) { return one_line(from_message(text)); }
 
 void NotingFeedback::info(const std::string& text) {
     said_.last = noted(text);
-    shown_.info(text);
+    ForwardingFeedback::info(text);
 }
 
 void NotingFeedback::captioned_info(const std::string& caption, const std::string& text) {
     said_.last = noted(text);
-    shown_.captioned_info(caption, text);
+    ForwardingFeedback::captioned_info(caption, text);
 }
 
 // The only plain message an operation shows is the device's versions.
 void NotingFeedback::message(const std::string& text) {
     said_.versions = from_message(text).split(QRegularExpression(QStringLiteral("\\r?\\n")),
                                               Qt::SkipEmptyParts).join(QStringLiteral(", "));
-    shown_.message(text);
+    ForwardingFeedback::message(text);
 }
 
 void NotingFeedback::error(const std::string& text) {
     said_.last = noted(text);
-    shown_.error(text);
+    ForwardingFeedback::error(text);
 }
 
 void NotingFeedback::log(const std::string& line) {
     said_.last = noted(line);
-    shown_.log(line);
+    ForwardingFeedback::log(line);
 }
 
 void NotingFeedback::warning(const std::string& text) {
     said_.last = noted(text);
-    shown_.warning(text);
+    ForwardingFeedback::warning(text);
 }
 
 void NotingFeedback::outcome(const std::string& line) {
     said_.last = noted(line);
-    shown_.outcome(line);
+    ForwardingFeedback::outcome(line);
 }
 
 QString done_line(const QString& operation, const QStringList& details) {

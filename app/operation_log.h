@@ -17,9 +17,9 @@ struct Said {
 };
 
 // Passes everything on to `shown`, noting into `said` what the operation says.
-class NotingFeedback : public zyvora::Feedback {
+class NotingFeedback : public zyvora::ForwardingFeedback {
 public:
-    NotingFeedback(zyvora::Feedback& shown, Said& said) : shown_(shown), said_(said) {}
+    NotingFeedback(zyvora::Feedback& shown, Said& said) : ForwardingFeedback(shown), said_(said) {}
 
     void info(const std::string& text) override;
     void captioned_info(const std::string& caption, const std::string& text) override;
@@ -28,14 +28,8 @@ public:
     void log(const std::string& line) override;
     void warning(const std::string& text) override;
     void outcome(const std::string& line) override;
-    void progress_range(int minimum, int maximum) override { shown_.progress_range(minimum, maximum); }
-    void progress_position(int position) override { shown_.progress_position(position); }
-    int progress() const override { return shown_.progress(); }
-    int interrupts() const override { return shown_.interrupts(); }
-    void failed_setting(const std::string& control) override { shown_.failed_setting(control); }
 
 private:
-    zyvora::Feedback& shown_;
     Said& said_;
 };
 

@@ -25,36 +25,28 @@ using Json = nlohmann::ordered_json;
 
 // A value or a difference is wanted, not a device's status log (a line per page): it is kept
 // back, and its last line tells why when the reading fails.
-class HeldLog : public Feedback {
+class HeldLog : public ForwardingFeedback {
 public:
-    explicit HeldLog(Feedback& shown) : shown_(shown) {}
-    void info(const std::string& text) override { shown_.info(text); }
-    void captioned_info(const std::string& caption, const std::string& text) override {
-        shown_.captioned_info(caption, text);
+    using ForwardingFeedback::ForwardingFeedback;
+    void message(const std::string& text) override {
+        said_ = true;
+        ForwardingFeedback::message(text);
     }
-    void message(const std::string& text) override { said().message(text); }
-    void error(const std::string& text) override { said().error(text); }
+    void error(const std::string& text) override {
+        said_ = true;
+        ForwardingFeedback::error(text);
+    }
     void log(const std::string& line) override { last_log_ = line; }
-    void warning(const std::string& text) override { shown_.warning(text); }
-    void progress_range(int minimum, int maximum) override { shown_.progress_range(minimum, maximum); }
-    void progress_position(int position) override { shown_.progress_position(position); }
-    int progress() const override { return shown_.progress(); }
-    int interrupts() const override { return shown_.interrupts(); }
+    void outcome(const std::string& line) override { last_log_ = line; }
 
     // A source that could not be read is said once: by the error that says why, or else by one
     // line with the log's last word.
     void cannot_read(const std::string& source) {
         if (said_) return;
-        shown_.error("cannot read " + printable(source) + (last_log_.empty() ? "" : ": " + last_log_));
+        forwarded_to().error("cannot read " + printable(source) + (last_log_.empty() ? "" : ": " + last_log_));
     }
 
 private:
-    Feedback& said() {
-        said_ = true;
-        return shown_;
-    }
-
-    Feedback& shown_;
     std::string last_log_;
     bool said_ = false;
 };

@@ -128,13 +128,9 @@ int apply_verb(const Options& o, const SheetVerbs& s, ConsoleFeedback& feedback)
 }
 
 // The device's versions as "Read config" shows them, kept for the sheet as well.
-class VersionsKept : public Feedback {
+class VersionsKept : public ForwardingFeedback {
 public:
-    explicit VersionsKept(Feedback& shown) : shown_(shown) {}
-    void info(const std::string& text) override { shown_.info(text); }
-    void captioned_info(const std::string& caption, const std::string& text) override {
-        shown_.captioned_info(caption, text);
-    }
+    using ForwardingFeedback::ForwardingFeedback;
     void message(const std::string& text) override {
         // "Firmware version: 1.13\r\nHardware version: ..."
         for (std::size_t from = 0; from < text.size();) {
@@ -147,21 +143,10 @@ public:
             }
             from = end + 2;
         }
-        shown_.message(text);
+        ForwardingFeedback::message(text);
     }
-    void error(const std::string& text) override { shown_.error(text); }
-    void log(const std::string& line) override { shown_.log(line); }
-    void warning(const std::string& text) override { shown_.warning(text); }
-    void outcome(const std::string& line) override { shown_.outcome(line); }
-    void progress_range(int minimum, int maximum) override { shown_.progress_range(minimum, maximum); }
-    void progress_position(int position) override { shown_.progress_position(position); }
-    int progress() const override { return shown_.progress(); }
-    int interrupts() const override { return shown_.interrupts(); }
 
     SheetFacts facts;
-
-private:
-    Feedback& shown_;
 };
 
 int report_verb(const std::string& source, const Options& o, const SheetVerbs& s, DevicePort* port,

@@ -31,6 +31,33 @@ public:
     virtual void failed_setting(const std::string& /*control*/) {}
 };
 
+// Passes every call on to another feedback: the base of one that changes a few of them, so that
+// none is forgotten.
+class ForwardingFeedback : public Feedback {
+public:
+    explicit ForwardingFeedback(Feedback& to) : to_(to) {}
+    void info(const std::string& text) override { to_.info(text); }
+    void captioned_info(const std::string& caption, const std::string& text) override {
+        to_.captioned_info(caption, text);
+    }
+    void message(const std::string& text) override { to_.message(text); }
+    void error(const std::string& text) override { to_.error(text); }
+    void log(const std::string& line) override { to_.log(line); }
+    void warning(const std::string& text) override { to_.warning(text); }
+    void outcome(const std::string& line) override { to_.outcome(line); }
+    void progress_range(int minimum, int maximum) override { to_.progress_range(minimum, maximum); }
+    void progress_position(int position) override { to_.progress_position(position); }
+    int progress() const override { return to_.progress(); }
+    int interrupts() const override { return to_.interrupts(); }
+    void failed_setting(const std::string& control) override { to_.failed_setting(control); }
+
+protected:
+    Feedback& forwarded_to() const { return to_; }
+
+private:
+    Feedback& to_;
+};
+
 // Shows nothing: for work whose own lines would only get in the way (listing devices, say).
 class SilentFeedback : public Feedback {
 public:
