@@ -31,15 +31,15 @@ public:
     std::vector<std::string> texts;
 };
 
-// The row of a failing check's control, if the registry has it.
-const Setting* failed_setting(const Registry& registry, const ControlStore& store, const Failure& failure) {
-    const int row = store.id(failure.control);
+// The setting of a control a check or a piece of advice names, if the registry has it.
+const Setting* setting_of(const Registry& registry, const ControlStore& store, const std::string& control) {
+    const int row = store.id(control);
     return row >= 0 ? &registry.settings()[row] : nullptr;
 }
 
-// The settings file key of a failing check's control, if it has one.
-const FileKey* failed_key(const Registry& registry, const ControlStore& store, const Failure& failure) {
-    const Setting* setting = failed_setting(registry, store, failure);
+// The settings file key of a control, if it has one.
+const FileKey* key_of(const Registry& registry, const ControlStore& store, const std::string& control) {
+    const Setting* setting = setting_of(registry, store, control);
     return setting && setting->key ? &*setting->key : nullptr;
 }
 
@@ -47,8 +47,8 @@ const FileKey* failed_key(const Registry& registry, const ControlStore& store, c
 // and line.
 Json failure_json(const Registry& registry, const ControlStore& store, const Failure& failure, std::string_view text) {
     Json entry = Json::object();
-    const Setting* setting = failed_setting(registry, store, failure);
-    if (const FileKey* key = setting && setting->key ? &*setting->key : nullptr) {
+    const Setting* setting = setting_of(registry, store, failure.control);
+    if (const FileKey* key = key_of(registry, store, failure.control)) {
         entry["section"] = key->section;
         entry["key"] = key->name;
         if (const auto line = key_line(text, key->section, key->name)) entry["line"] = *line;
@@ -61,7 +61,7 @@ Json failure_json(const Registry& registry, const ControlStore& store, const Fai
 
 void print_failure(const Registry& registry, const ControlStore& store, const Failure& failure,
                    const std::string& file, std::string_view text) {
-    const FileKey* key = failed_key(registry, store, failure);
+    const FileKey* key = key_of(registry, store, failure.control);
     const std::string where = key ? place(file, key_line(text, key->section, key->name)) + "[" + key->section +
                                         "] " + key->name + ": "
                                   : place(file, std::nullopt);
@@ -75,10 +75,8 @@ void print_warning(const LintWarning& warning, const std::string& file, std::str
 
 // The setting advice is about as "[Section] Key", or the control's name where it has no key.
 std::string advised_setting(const Registry& registry, const ControlStore& store, const aprs::Advice& advice) {
-    const int row = store.id(advice.control);
-    const Setting* setting = row >= 0 ? &registry.settings()[row] : nullptr;
-    if (!setting || !setting->key) return advice.control;
-    return "[" + setting->key->section + "] " + setting->key->name;
+    const FileKey* key = key_of(registry, store, advice.control);
+    return key ? "[" + key->section + "] " + key->name : advice.control;
 }
 
 }  // namespace
@@ -145,11 +143,10 @@ int check_verb(const Options& o, ControlStore& store, ConsoleFeedback& console) 
         Json advice_list = Json::array();
         for (const aprs::Advice& a : advice) {
             Json entry = {{"id", a.id}};
-            const int row = store.id(a.control);
-            if (row >= 0 && registry.settings()[row].key) {
-                entry["section"] = registry.settings()[row].key->section;
-                entry["key"] = registry.settings()[row].key->name;
-                entry["page"] = page_caption(registry.settings()[row].control.page);
+            if (const FileKey* key = key_of(registry, store, a.control)) {
+                entry["section"] = key->section;
+                entry["key"] = key->name;
+                entry["page"] = page_caption(setting_of(registry, store, a.control)->control.page);
             }
             entry["text"] = a.text;
             advice_list.push_back(entry);
