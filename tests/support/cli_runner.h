@@ -163,9 +163,9 @@ protected:
         if (pid <= 0) return result;
         for (const auto& [text, signal] : options.signals_after) {
             const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-            const auto said = [&] {
-                return read_whole_file(err_file).value_or("").find(text) != std::string::npos ||
-                       read_whole_file(out_file).value_or("").find(text) != std::string::npos;
+            const auto said = [&, &wanted = text] {
+                return read_whole_file(err_file).value_or("").find(wanted) != std::string::npos ||
+                       read_whole_file(out_file).value_or("").find(wanted) != std::string::npos;
             };
             while (!said() && std::chrono::steady_clock::now() < give_up) {
                 std::this_thread::sleep_for(std::chrono::microseconds(500));
