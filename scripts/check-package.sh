@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the two Debian packages (scripts/package.sh) and checks them: lintian finds no errors,
 # their control data names what they need (and the CLI's, nothing of Qt, however deep), a second
-# pack is byte-identical, and the programs unpacked from them run.
+# pack and a second build from nothing are byte-identical, and the programs unpacked from them run.
 # With --arch arm64 it checks the cross-built CLI package alone, and runs its program under qemu.
 # Usage: scripts/check-package.sh [--arch arm64] [BUILD_DIR]   (default: build-package/, build-package-arm64/)
 set -euo pipefail
@@ -69,12 +69,21 @@ check "zyvora-cli's postinst reloads udev rules" bash -c \
 check "the udev rule is in zyvora-cli" bash -c 'dpkg-deb -c "$1" | grep -q "/usr/lib/udev/rules.d/50-zyvora-plus.rules"' \
   _ "$cli_deb"
 
-# A second pack a second later, as another build would be, holds the same bytes.
+# A second pack a second later holds the same bytes.
 sleep 1
 (cd "$(dirname "$cli_deb")" && cpack -G DEB -B "$work/again" >/dev/null)
 for deb in "${debs[@]}"; do
-  check "a second build of $(basename "$deb") is byte-identical" cmp "$deb" "$work/again/$(basename "$deb")"
+  check "a second pack of $(basename "$deb") is byte-identical" cmp "$deb" "$work/again/$(basename "$deb")"
 done
+# And so does a whole second build, from nothing, in another folder (the native one: the cross
+# build would run its tests under the emulator again).
+if [ -z "$arch" ]; then
+  rebuilt="$(bash "$root/scripts/package.sh" "$work/rebuild")"
+  for deb in "${debs[@]}"; do
+    check "a second build of $(basename "$deb") in another folder is byte-identical" \
+      cmp "$deb" "$(grep "/$(basename "$deb")\$" <<<"$rebuilt")"
+  done
+fi
 
 dpkg-deb -x "$cli_deb" "$work/cli"
 cli="$work/cli/usr/bin/zyvora-cli"

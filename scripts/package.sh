@@ -25,8 +25,10 @@ if [ -n "$arch" ]; then
   export DEB_HOST_ARCH="$arch"
   flags=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-$arch.cmake" -DZYVORA_GUI=OFF -DZYVORA_TESTS=ON)
 fi
+# dpkg-buildflags maps the source folder's path out of the binaries; the build folder's is mapped
+# too, so that builds in two folders give the same bytes.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
+  -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS) -ffile-prefix-map=$build=build" \
   -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
   -DZYVORA_BENCH=OFF -DCMAKE_INSTALL_PREFIX=/usr "${flags[@]}" >&2
 cmake --build "$build" >&2
