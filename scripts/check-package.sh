@@ -75,14 +75,17 @@ sleep 1
 for deb in "${debs[@]}"; do
   check "a second pack of $(basename "$deb") is byte-identical" cmp "$deb" "$work/again/$(basename "$deb")"
 done
-# And so does a whole second build, from nothing, in another folder (the native one: the cross
-# build would run its tests under the emulator again).
+# And so does a whole second build, from nothing, in a folder beside the first (the native one:
+# the cross build would run its tests under the emulator again).
 if [ -z "$arch" ]; then
-  rebuilt="$(bash "$root/scripts/package.sh" "$work/rebuild")"
+  again="$(dirname "$cli_deb")-again"
+  rm -rf "$again"
+  rebuilt="$(bash "$root/scripts/package.sh" "$again")"
   for deb in "${debs[@]}"; do
     check "a second build of $(basename "$deb") in another folder is byte-identical" \
       cmp "$deb" "$(grep "/$(basename "$deb")\$" <<<"$rebuilt")"
   done
+  rm -rf "$again"
 fi
 
 dpkg-deb -x "$cli_deb" "$work/cli"
